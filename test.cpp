@@ -1,0 +1,115 @@
+// zo_selftest: runs every routine of zo on fixed inputs and prints a coloured
+// OK/KO report. Case lines go straight to descriptor 1, unbuffered; headings
+// and results go through stdout's buffer, so on a file or a pipe the case
+// lines come first and the rest follows when the buffer is flushed at exit.
+#include "zo.h"
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static const char pass_verdict[] = "\033[32mOK\n\033[0m";
+static const char fail_verdict[] = "\033[31mKO\n\033[0m";
+
+// Expanded in place so that the condition runs after ": " has been written:
+// whatever the routine under test prints lands between it and the verdict.
+// The results of these writes are deliberately ignored.
+#define report_case(label, condition)                          \
+  do {                                                         \
+    (void)!write(1, label, sizeof(label) - 1);                 \
+    (void)!write(1, ": ", 2);                                  \
+    if (condition) {                                           \
+      (void)!write(1, pass_verdict, sizeof(pass_verdict) - 1); \
+      ++passed;                                                \
+    } else {                                                   \
+      (void)!write(1, fail_verdict, sizeof(fail_verdict) - 1); \
+    }                                                          \
+  } while (0)
+
+// A faulty copy may answer null; that is a failed case, not a crash.
+static bool holds_string(const char *got, const char *expected) {
+  return got != nullptr && strcmp(got, expected) == 0;
+}
+
+static int test_strlen() {
+  const int nb_tests = 3;
+  int passed = 0;
+  report_case("normal string", zo_strlen("hello") == 5);
+  report_case("empty string", zo_strlen("") == 0);
+  report_case("null pointer", zo_strlen(nullptr) == 0);
+  return passed == nb_tests;
+}
+
+static int test_strcpy() {
+  const int nb_tests = 5;
+  int passed = 0;
+  char buf[256];
+  memset(buf, 'a', 255);
+  buf[255] = '\0';
+  report_case("copy normal string", holds_string(zo_strcpy(buf, "hello"), "hello"));
+  report_case("copy empty string", holds_string(zo_strcpy(buf, ""), ""));
+  report_case("copy to null pointer", zo_strcpy(nullptr, "") == nullptr);
+  // The destination is a literal in read-only storage: a copy routine that
+  // wrote before checking its source would fault here.
+  report_case("copy from null pointer", zo_strcpy(const_cast<char *>(""), nullptr) == nullptr);
+  report_case("copy from and to null pointer", zo_strcpy(nullptr, nullptr) == nullptr);
+  return passed == nb_tests;
+}
+
+static int test_strcmp() {
+  const int nb_tests = 5;
+  int passed = 0;
+  report_case("equal string", zo_strcmp("coucou", "coucou") == 0);
+  report_case("second smaller string", zo_strcmp("coucou", "c") == 1);
+  report_case("first smaller string", zo_strcmp("c", "coucou") == -1);
+  report_case("first null", zo_strcmp(nullptr, "coucou") == 0);
+  report_case("second null", zo_strcmp("hello", nullptr) == 0);
+  return passed == nb_tests;
+}
+
+static int test_strdup() {
+  const int nb_tests = 4;
+  int passed = 0;
+  const char *src = "patate douce";
+  char *dest = zo_strdup(src);
+  if (dest == nullptr) {
+    printf("strdup failed, probably testing errno, returing with result\n");
+    return errno == ENOMEM;
+  }
+  report_case("strdup normal stiring, diff pointer", dest != src);
+  report_case("strdup normal string , content", strcmp(dest, src) == 0);
+  free(dest);
+  dest = zo_strdup("");
+  report_case("strdup empty string", dest != nullptr && dest[0] == '\0');
+  free(dest);
+  report_case("strdup null pointer", zo_strdup(nullptr) == nullptr);
+  return passed == nb_tests;
+}
+
+// Prints the group's result string; true when the group passed.
+static bool report_result(int answered) {
+  if (answered != 0)
+    printf("RESULT: \033[32mOK\n\033[0m");
+  else
+    printf(" RESULT: \033[31mKO\n\033[0m");
+  return answered != 0;
+}
+
+int main() {
+  bool all_passed = true;
+  printf("zo_strlen:\n");
+  all_passed &= report_result(test_strlen());
+  printf("\n\n");
+  printf("zo_strcpy:\n");
+  all_passed &= report_result(test_strcpy());
+  printf("\n\n");
+  printf("zo_strcmp:\n");
+  all_passed &= report_result(test_strcmp());
+  printf("\n\n");
+  printf("zo_strdup:\n");
+  all_passed &= report_result(test_strdup());
+  // A failing self-test must fail for make, CTest and CI too.
+  return all_passed ? EXIT_SUCCESS : EXIT_FAILURE;
+}
