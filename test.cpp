@@ -4,7 +4,9 @@
 // lines come first and the rest follows when the buffer is flushed at exit.
 #include "zo.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,47 @@ static int test_strcmp() {
   return passed == nb_tests;
 }
 
+static int test_write() {
+  const int nb_tests = 5;
+  int passed = 0;
+  report_case("writing hello and test return value", zo_write(1, "hello ", 6) == 6);
+  errno = 0;
+  report_case("failed write return value", zo_write(-1, "", 0) == -1);
+  report_case("failed write errno test", errno == EBADF);
+  errno = 0;
+  report_case("call write with null pointer, return value", zo_write(1, nullptr, 1) == -1);
+  report_case("call write with null pointer, errno", errno == EFAULT);
+  return passed == nb_tests;
+}
+
+static int test_read() {
+  const int nb_tests = 8;
+  int passed = 0;
+  // Zeroed so that a failed read leaves nothing stale for the comparisons.
+  char buf[512] = {};
+  printf("creating test file to test the read function\n");
+  // O_NOFOLLOW: a link planted under the scratch file's name must not make
+  // the self-test overwrite the file it points to.
+  int fd = open("test_file.tmp", O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  (void)!write(fd, "patate douce", 12);
+  close(fd);
+  fd = open("test_file.tmp", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  report_case("read 1 char", zo_read(fd, buf, 1) == 1);
+  report_case("check read char", memcmp(buf, "p", 1) == 0);
+  report_case("read multiple char", zo_read(fd, buf, 5) == 5);
+  report_case("compare with expected", memcmp(buf, "atate", 5) == 0);
+  errno = 0;
+  report_case("invalid fd read, return", zo_read(-1, buf, 20) == -1);
+  report_case("invalid fd read, errno", errno == EBADF);
+  errno = 0;
+  // Six bytes are still unread, so the kernel has something to move and
+  // answers EFAULT rather than end of file.
+  report_case("read to null pointer, return", zo_read(fd, nullptr, 4) == -1);
+  report_case("read to null pointer, errno", errno == EFAULT);
+  close(fd);
+  return passed == nb_tests;
+}
+
 static int test_strdup() {
   const int nb_tests = 4;
   int passed = 0;
@@ -107,6 +150,12 @@ int main() {
   printf("\n\n");
   printf("zo_strcmp:\n");
   all_passed &= report_result(test_strcmp());
+  printf("\n\n");
+  printf("zo_write:\n");
+  all_passed &= report_result(test_write());
+  printf("\n\n");
+  printf("zo_read:\n");
+  all_passed &= report_result(test_read());
   printf("\n\n");
   printf("zo_strdup:\n");
   all_passed &= report_result(test_strdup());

@@ -33,6 +33,15 @@ ZO_API int zo_strcmp(const char *s1, const char *s2) ZO_NOEXCEPT;
    is null, or null with errno ENOMEM when the allocation fails. */
 ZO_API char *zo_strdup(const char *s) ZO_NOEXCEPT;
 
+/* Writes up to count bytes of buf to fd with one write system call; returns
+   the count written, or -1 with errno set from the kernel's error. */
+ZO_API ssize_t zo_write(int fd, const void *buf, size_t count) ZO_NOEXCEPT;
+
+/* Reads up to count bytes from fd into buf with one read system call; returns
+   the count read (0 at end of file), or -1 with errno set from the kernel's
+   error. */
+ZO_API ssize_t zo_read(int fd, void *buf, size_t count) ZO_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

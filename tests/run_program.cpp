@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,6 +16,8 @@
 #include <system_error>
 
 namespace {
+
+const uid_t nobody = 65534;
 
 [[noreturn]] void fail(const char *what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -66,7 +69,7 @@ int open_output_file(const std::filesystem::path &path, int flags) {
 }  // namespace
 
 RunResult run_program(const std::filesystem::path &program, const std::filesystem::path &directory,
-                      Output output) {
+                      Output output, Privileges privileges) {
   const auto captured = directory.parent_path() / (directory.filename().string() + ".stdout");
   int child_stdout = -1;
   int reader = -1;  // the end the output is collected from, for a terminal or a pipe
@@ -100,7 +103,12 @@ RunResult run_program(const std::filesystem::path &program, const std::filesyste
   const pid_t child = checked(fork(), "fork");
   if (child == 0) {
     const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || chdir(directory.c_str()) < 0)
+    if (input < 0 || dup2(input, 0) < 0)
+      _exit(126);
+    if (privileges == Privileges::drop && geteuid() == 0 &&
+        (setgroups(0, nullptr) < 0 || setgid(nobody) < 0 || setuid(nobody) < 0))
+      _exit(126);
+    if (chdir(directory.c_str()) < 0)
       _exit(126);
     if (child_stdout >= 0 ? dup2(child_stdout, 1) < 0 : close(1) < 0 && errno != EBADF)
       _exit(126);

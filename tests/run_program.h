@@ -13,9 +13,13 @@ struct RunResult {
   int signal = 0;        // the signal that ended it, if one did
 };
 
+enum class Privileges { keep, drop };
+
 // Runs `program` with no arguments in `directory`, standard input on /dev/null.
+// Privileges::drop runs it as the unprivileged user "nobody" when the tests
+// run as root, so that file permissions apply to it.
 RunResult run_program(const std::filesystem::path &program, const std::filesystem::path &directory,
-                      Output output);
+                      Output output, Privileges privileges = Privileges::keep);
 
 std::string read_file(const std::filesystem::path &path);
 

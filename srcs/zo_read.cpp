@@ -1,0 +1,9 @@
+#include "raw_syscall.h"
+#include "zo.h"
+
+#include <sys/syscall.h>
+
+extern "C" ssize_t zo_read(int fd, void *buf, size_t count) noexcept {
+  using namespace zo::detail;
+  return syscall_result(raw_syscall3(SYS_read, fd, reinterpret_cast<long>(buf), static_cast<long>(count)));
+}
