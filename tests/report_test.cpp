@@ -99,4 +99,19 @@ TEST_F(Report, AWrongRoutineFailsItsCasesAndGroupOnlyAndTheExitStatus) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+TEST_F(Report, WhenTheFirstDuplicationFailsOnlyTheNoticeStandsForTheStrdupGroup) {
+  const RunResult result = run_program(ZO_SELFTEST_MALLOC_FAILS, scratch.path(), Output::regular_file);
+  EXPECT_EQ(result.output, fixture("strdup_allocation_fails_file.txt"));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+// Where the report cannot be written, the run must not pass.
+TEST_F(Report, OnAnUnwritableOutputItFinishesAndFails) {
+  for (const Output output : {Output::closed, Output::full_device}) {
+    const RunResult result = run(output);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, 1);
+  }
+}
+
 }  // namespace

@@ -3,13 +3,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <future>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,6 +107,146 @@ TEST(WrappersOnABadDescriptor, FailWithEbadfWhateverTheCount) {
     EXPECT_EQ(call(), -1) << name;
     EXPECT_EQ(errno, EBADF) << name;
   }
+}
+
+// A pipe whose descriptors close with the test.
+struct Pipe {
+  int ends[2] = {-1, -1};
+  explicit Pipe(int flags = 0) {
+    if (pipe2(ends, flags | O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe2 failed");
+  }
+  ~Pipe() {
+    for (const int end : ends)
+      if (end >= 0)
+        close(end);
+  }
+  int reader() const { return ends[0]; }
+  int writer() const { return ends[1]; }
+  void close_reader() {
+    close(ends[0]);
+    ends[0] = -1;
+  }
+};
+
+TEST(WrappersAddNothing, AShortReadReturnsWhatWasThere) {
+  Pipe pipe;
+  ASSERT_EQ(write(pipe.writer(), "abc", 3), 3);
+  char buf[100];
+  EXPECT_EQ(zo_read(pipe.reader(), buf, sizeof buf), 3);
+}
+
+TEST(WrappersAddNothing, APartialWriteReturnsWhatTheKernelTook) {
+  Pipe pipe(O_NONBLOCK);
+  const int capacity = fcntl(pipe.writer(), F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  const std::vector<char> bytes(static_cast<size_t>(capacity) * 2, 'x');
+  EXPECT_EQ(zo_write(pipe.writer(), bytes.data(), bytes.size()), capacity);
+  errno = 0;
+  EXPECT_EQ(zo_write(pipe.writer(), bytes.data(), 1), -1) << "the pipe is full";
+  EXPECT_EQ(errno, EAGAIN);
+}
+
+TEST(WrappersAddNothing, KernelErrorsPassThroughUnchanged) {
+  char buf[16];
+  const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  errno = 0;
+  EXPECT_EQ(zo_read(directory, buf, sizeof buf), -1);
+  EXPECT_EQ(errno, EISDIR);
+  close(directory);
+
+  Pipe pipe;
+  pipe.close_reader();
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  errno = 0;
+  EXPECT_EQ(zo_write(pipe.writer(), "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  signal(SIGPIPE, previous);
+
+  errno = 0;
+  EXPECT_EQ(zo_read(pipe.writer(), buf, 1), -1) << "reading a write end";
+  EXPECT_EQ(errno, EBADF);
+}
+
+void on_alarm(int) {}
+
+TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
+  Pipe pipe;
+  struct sigaction action {};
+  action.sa_handler = on_alarm;  // no SA_RESTART: the kernel answers EINTR
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+
+  // Should the wrapper retry, this byte ends its wait and the test fails
+  // instead of hanging. The helper thread never takes the alarm itself.
+  sigset_t alarm_only;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
+  std::promise<void> returned;
+  std::thread rescue([&pipe, answered = returned.get_future()] {
+    if (answered.wait_for(std::chrono::seconds(2)) == std::future_status::timeout)
+      (void)!write(pipe.writer(), "r", 1);
+  });
+  pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
+
+  itimerval timer{};
+  timer.it_value.tv_usec = 50'000;
+  ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
+  char buf[4];
+  errno = 0;
+  const ssize_t result = zo_read(pipe.reader(), buf, sizeof buf);
+  const int error = errno;
+  returned.set_value();
+  rescue.join();
+  sigaction(SIGALRM, &previous, nullptr);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(error, EINTR);
+}
+
+TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
+  // A count cut to its low 32 bits would be 5; whole, the read takes all
+  // twelve bytes of the file.
+  ScratchDirectory scratch;
+  const auto path = scratch.path() / "twelve";
+  const int writer = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(write(writer, "patate douce", 12), 12);
+  close(writer);
+  const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // On the heap, low in the address space: the kernel refuses a range that
+  // would run past the top of user memory, as one from the stack might.
+  std::vector<char> buf(64);
+  EXPECT_EQ(zo_read(reader, buf.data(), (size_t{1} << 32) + 5), 12);
+  close(reader);
+
+  // Likewise a write of 2^32 bytes is not a write of none.
+  Pipe pipe(O_NONBLOCK);
+  const std::vector<char> bytes(static_cast<size_t>(fcntl(pipe.writer(), F_GETPIPE_SZ)), 'x');
+  EXPECT_GT(zo_write(pipe.writer(), bytes.data(), size_t{1} << 32), 0);
+}
+
+TEST(WrappersAcrossThreads, EachThreadSeesItsOwnErrno) {
+  Pipe pipe(O_NONBLOCK);
+  const int rounds = 5000;
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      char buf[8];
+      for (int round = 0; round < rounds; ++round) {
+        // Threads interleave the two errors, so a shared errno would mix them.
+        const bool bad_descriptor = (round + t) % 2 == 0;
+        const ssize_t result =
+            bad_descriptor ? zo_read(-1, buf, sizeof buf) : zo_write(pipe.writer(), nullptr, 1);
+        if (result != -1 || errno != (bad_descriptor ? EBADF : EFAULT))
+          ++mismatches;
+      }
+    });
+  }
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace
