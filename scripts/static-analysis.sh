@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# clang-tidy (rules in .clang-tidy), cppcheck and clang-format over the
+# library and the self-test; exits non-zero on any finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sources=(srcs/*.cpp test.cpp)
+status=0
+
+echo "clang-tidy"
+clang-tidy --quiet "${sources[@]}" -- -std=c++20 -Wall -Wextra -Iinclude -fno-builtin || status=1
+
+echo "cppcheck"
+cppcheck --enable=warning,style,performance,portability --std=c++20 --inline-suppr \
+  --error-exitcode=1 --quiet -I include -I srcs "${sources[@]}" || status=1
+
+echo "clang-format"
+clang-format --dry-run --Werror include/*.h srcs/*.cpp srcs/*.h test.cpp tests/*.cpp tests/*.h \
+  tests/faults/*.cpp fuzz/*.cpp fuzz/*.h || status=1
+
+exit $status
