@@ -1,0 +1,137 @@
+// zo's routines against the C library's and against plain byte loops.
+// Names read ROUTINE/IMPLEMENTATION[/CASE]/LENGTH; the string benchmarks
+// count the bytes they examine, terminator included.
+#include "plain_loops.h"
+#include "zo.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const int64_t string_lengths[] = {0, 1, 5, 16, 64, 256, 4 << 10, 64 << 10, 1 << 20};
+
+void string_lengths_of(benchmark::internal::Benchmark *benchmark) {
+  for (const int64_t length : string_lengths)
+    benchmark->Arg(length);
+}
+
+std::string text_of(int64_t length) { return std::string(static_cast<size_t>(length), 'x'); }
+
+void count_bytes(benchmark::State &state, int64_t per_call) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * per_call);
+}
+
+template <size_t (*length_of)(const char *)>
+void strlen_benchmark(benchmark::State &state) {
+  const std::string text = text_of(state.range(0));
+  const char *s = text.c_str();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(length_of(s));
+  }
+  count_bytes(state, state.range(0) + 1);
+}
+
+template <char *(*copy)(char *, const char *)>
+void strcpy_benchmark(benchmark::State &state) {
+  const std::string text = text_of(state.range(0));
+  std::string dest(text.size() + 1, '\0');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(copy(dest.data(), text.c_str()));
+    benchmark::ClobberMemory();
+  }
+  count_bytes(state, state.range(0) + 1);
+}
+
+// Equal strings, or strings that differ in their last byte.
+template <int (*compare)(const char *, const char *), bool differ_at_end>
+void strcmp_benchmark(benchmark::State &state) {
+  const std::string first = text_of(state.range(0));
+  std::string second = first;
+  if (differ_at_end && !second.empty())
+    second.back() = 'y';
+  const char *a = first.c_str();
+  const char *b = second.c_str();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(compare(a, b));
+  }
+  count_bytes(state, state.range(0) + 1);
+}
+
+size_t libc_strlen(const char *s) { return std::strlen(s); }
+char *libc_strcpy(char *dest, const char *src) { return std::strcpy(dest, src); }
+int libc_strcmp(const char *s1, const char *s2) { return std::strcmp(s1, s2); }
+
+BENCHMARK(strlen_benchmark<zo_strlen>)->Name("strlen/zo")->Apply(string_lengths_of);
+BENCHMARK(strlen_benchmark<plain_strlen>)->Name("strlen/plain")->Apply(string_lengths_of);
+BENCHMARK(strlen_benchmark<libc_strlen>)->Name("strlen/libc")->Apply(string_lengths_of);
+BENCHMARK(strcpy_benchmark<zo_strcpy>)->Name("strcpy/zo")->Apply(string_lengths_of);
+BENCHMARK(strcpy_benchmark<plain_strcpy>)->Name("strcpy/plain")->Apply(string_lengths_of);
+BENCHMARK(strcpy_benchmark<libc_strcpy>)->Name("strcpy/libc")->Apply(string_lengths_of);
+BENCHMARK(strcmp_benchmark<zo_strcmp, false>)->Name("strcmp/zo/equal")->Apply(string_lengths_of);
+BENCHMARK(strcmp_benchmark<plain_strcmp, false>)->Name("strcmp/plain/equal")->Apply(string_lengths_of);
+BENCHMARK(strcmp_benchmark<libc_strcmp, false>)->Name("strcmp/libc/equal")->Apply(string_lengths_of);
+BENCHMARK(strcmp_benchmark<zo_strcmp, true>)->Name("strcmp/zo/differ_at_end")->Apply(string_lengths_of);
+BENCHMARK(strcmp_benchmark<plain_strcmp, true>)->Name("strcmp/plain/differ_at_end")->Apply(string_lengths_of);
+BENCHMARK(strcmp_benchmark<libc_strcmp, true>)->Name("strcmp/libc/differ_at_end")->Apply(string_lengths_of);
+
+template <char *(*duplicate)(const char *)>
+void strdup_benchmark(benchmark::State &state) {
+  const std::string text = text_of(state.range(0));
+  for (auto _ : state) {
+    char *copy = duplicate(text.c_str());
+    benchmark::DoNotOptimize(copy);
+    std::free(copy);
+  }
+  count_bytes(state, state.range(0) + 1);
+}
+
+char *libc_strdup(const char *s) { return ::strdup(s); }
+
+BENCHMARK(strdup_benchmark<zo_strdup>)->Name("strdup/zo")->Arg(16)->Arg(4 << 10);
+BENCHMARK(strdup_benchmark<libc_strdup>)->Name("strdup/libc")->Arg(16)->Arg(4 << 10);
+
+int open_device(const char *path, int flags) {
+  const int fd = open(path, flags | O_CLOEXEC);
+  if (fd < 0)
+    throw std::runtime_error(std::string("cannot open ") + path);
+  return fd;
+}
+
+template <ssize_t (*write_with)(int, const void *, size_t)>
+void write_benchmark(benchmark::State &state) {
+  const int fd = open_device("/dev/null", O_WRONLY);
+  const char byte = 'x';
+  for (auto _ : state)
+    benchmark::DoNotOptimize(write_with(fd, &byte, 1));
+  close(fd);
+}
+
+template <ssize_t (*read_with)(int, void *, size_t)>
+void read_benchmark(benchmark::State &state) {
+  const int fd = open_device("/dev/zero", O_RDONLY);
+  char byte = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(read_with(fd, &byte, 1));
+    benchmark::ClobberMemory();
+  }
+  close(fd);
+}
+
+BENCHMARK(write_benchmark<zo_write>)->Name("write/zo/1");
+BENCHMARK(write_benchmark<::write>)->Name("write/libc/1");
+BENCHMARK(read_benchmark<zo_read>)->Name("read/zo/1");
+BENCHMARK(read_benchmark<::read>)->Name("read/libc/1");
+
+}  // namespace
+
+BENCHMARK_MAIN();
