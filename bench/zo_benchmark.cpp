@@ -22,7 +22,9 @@ void string_lengths_of(benchmark::internal::Benchmark *benchmark) {
     benchmark->Arg(length);
 }
 
-std::string text_of(int64_t length) { return std::string(static_cast<size_t>(length), 'x'); }
+std::string text_of(int64_t length) {
+  return std::string(static_cast<size_t>(length), 'x');
+}
 
 void count_bytes(benchmark::State &state, int64_t per_call) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * per_call);
@@ -67,9 +69,15 @@ void strcmp_benchmark(benchmark::State &state) {
   count_bytes(state, state.range(0) + 1);
 }
 
-size_t libc_strlen(const char *s) { return std::strlen(s); }
-char *libc_strcpy(char *dest, const char *src) { return std::strcpy(dest, src); }
-int libc_strcmp(const char *s1, const char *s2) { return std::strcmp(s1, s2); }
+size_t libc_strlen(const char *s) {
+  return std::strlen(s);
+}
+char *libc_strcpy(char *dest, const char *src) {
+  return std::strcpy(dest, src);
+}
+int libc_strcmp(const char *s1, const char *s2) {
+  return std::strcmp(s1, s2);
+}
 
 BENCHMARK(strlen_benchmark<zo_strlen>)->Name("strlen/zo")->Apply(string_lengths_of);
 BENCHMARK(strlen_benchmark<plain_strlen>)->Name("strlen/plain")->Apply(string_lengths_of);
@@ -95,7 +103,9 @@ void strdup_benchmark(benchmark::State &state) {
   count_bytes(state, state.range(0) + 1);
 }
 
-char *libc_strdup(const char *s) { return ::strdup(s); }
+char *libc_strdup(const char *s) {
+  return ::strdup(s);
+}
 
 BENCHMARK(strdup_benchmark<zo_strdup>)->Name("strdup/zo")->Arg(16)->Arg(4 << 10);
 BENCHMARK(strdup_benchmark<libc_strdup>)->Name("strdup/libc")->Arg(16)->Arg(4 << 10);

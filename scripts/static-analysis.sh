@@ -16,6 +16,6 @@ cppcheck --enable=warning,style,performance,portability --std=c++20 --inline-sup
 
 echo "clang-format"
 clang-format --dry-run --Werror include/*.h srcs/*.cpp srcs/*.h test.cpp tests/*.cpp tests/*.h \
-  tests/faults/*.cpp fuzz/*.cpp fuzz/*.h || status=1
+  tests/faults/*.cpp tests/install/consumer/*/consumer.c* fuzz/*.cpp fuzz/*.h bench/*.cpp bench/*.h || status=1
 
 exit $status
