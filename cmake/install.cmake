@@ -10,21 +10,21 @@ install(TARGETS zo EXPORT zoTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS zo_selftest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES include/zo.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/zo.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT zoTargets NAMESPACE zo:: DESTINATION ${ZO_CMAKE_DIR})
-configure_package_config_file(cmake/zoConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/zoConfig.cmake
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zoConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/zoConfig.cmake
     INSTALL_DESTINATION ${ZO_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/zoConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zoConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/zoConfigVersion.cmake
     DESTINATION ${ZO_CMAKE_DIR})
 
-configure_file(cmake/zo.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zo.pc @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zo.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zo.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # zo(3), and one page per routine that sends man to it.
-install(FILES man/zo.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+install(FILES ${PROJECT_SOURCE_DIR}/man/zo.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 foreach(routine zo_strlen zo_strcpy zo_strcmp zo_strdup zo_write zo_read)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/man/${routine}.3 ".so man3/zo.3\n")
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${routine}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
