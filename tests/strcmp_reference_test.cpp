@@ -1,5 +1,6 @@
 // zo_strcmp against a plain signed-byte model, over every pair of one-byte
 // strings and over random strings rich in bytes from 0x80 to 0xFF.
+#include "signed_byte_model.h"
 #include "zo.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,6 @@
 #include <string>
 
 namespace {
-
-int signed_byte_compare(const std::string &first, const std::string &second) {
-  for (size_t i = 0;; ++i) {
-    const int a = i < first.size() ? static_cast<signed char>(first[i]) : 0;
-    const int b = i < second.size() ? static_cast<signed char>(second[i]) : 0;
-    if (a != b)
-      return a < b ? -1 : 1;
-    if (a == 0)
-      return 0;
-  }
-}
 
 TEST(ZoStrcmpAgainstSignedBytes, EveryPairOfOneByteStrings) {
   for (int a = 0; a < 256; ++a) {
