@@ -44,6 +44,30 @@ bool drain(int fd, std::string &into) {
   }
 }
 
+int wait_for(pid_t child) {
+  int status = 0;
+  checked(waitpid(child, &status, 0), "waitpid");
+  return status;
+}
+
+// Reads `reader` until the child has exited and nothing is left, or until end
+// of file; returns the child's wait status.
+int collect(int reader, pid_t child, std::string &into) {
+  checked(fcntl(reader, F_SETFL, O_NONBLOCK), "fcntl");
+  for (;;) {
+    pollfd ready{reader, POLLIN, 0};
+    poll(&ready, 1, 20);
+    const bool still_open = drain(reader, into);
+    int status = 0;
+    if (checked(waitpid(child, &status, WNOHANG), "waitpid") == child) {
+      drain(reader, into);
+      return status;
+    }
+    if (!still_open)
+      return wait_for(child);
+  }
+}
+
 struct Terminal {
   int controller;
   int device;
@@ -102,7 +126,7 @@ RunResult run_program(const std::filesystem::path &program, const std::filesyste
 
   const pid_t child = checked(fork(), "fork");
   if (child == 0) {
-    const int input = open("/dev/null", O_RDONLY);
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (input < 0 || dup2(input, 0) < 0)
       _exit(126);
     if (privileges == Privileges::drop && geteuid() == 0 &&
@@ -116,43 +140,17 @@ RunResult run_program(const std::filesystem::path &program, const std::filesyste
     _exit(127);
   }
 
-  RunResult result;
-  if (reader >= 0) {
-    // A terminal's device end stays open here until the child is reaped, so
-    // nothing the child wrote is lost when it exits; a pipe's write end is
-    // closed so that the read sees end of file.
-    if (output == Output::pipe)
-      close(child_stdout);
-    checked(fcntl(reader, F_SETFL, O_NONBLOCK), "fcntl");
-    int status = 0;
-    for (;;) {
-      pollfd ready{reader, POLLIN, 0};
-      poll(&ready, 1, 20);
-      const bool open_end = drain(reader, result.output);
-      const pid_t done = waitpid(child, &status, WNOHANG);
-      if (done == child) {
-        drain(reader, result.output);
-        break;
-      }
-      if (!open_end && output == Output::pipe) {
-        waitpid(child, &status, 0);
-        break;
-      }
-    }
-    if (WIFEXITED(status))
-      result.exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-      result.signal = WTERMSIG(status);
-    close(reader);
-    if (output == Output::terminal)
-      close(child_stdout);
-    return result;
-  }
-
-  if (child_stdout >= 0)
+  // A pipe's write end is closed here so that reading it ends at end of
+  // file. A terminal's device end stays open until the child is reaped, so
+  // that nothing the child wrote is lost when it exits.
+  if (child_stdout >= 0 && output != Output::terminal)
     close(child_stdout);
-  int status = 0;
-  checked(waitpid(child, &status, 0), "waitpid");
+  RunResult result;
+  const int status = reader >= 0 ? collect(reader, child, result.output) : wait_for(child);
+  if (reader >= 0)
+    close(reader);
+  if (output == Output::terminal)
+    close(child_stdout);
   if (WIFEXITED(status))
     result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status))
