@@ -8,7 +8,9 @@ sources=(srcs/*.cpp test.cpp)
 status=0
 
 echo "clang-tidy"
-clang-tidy --quiet "${sources[@]}" -- -std=c++20 -Wall -Wextra -Iinclude -fno-builtin || status=1
+# Its count of suppressed warnings from system headers is noise.
+clang-tidy --quiet "${sources[@]}" -- -std=c++20 -Wall -Wextra -Iinclude -fno-builtin \
+  2> >(grep -v "warnings generated" >&2) || status=1
 
 echo "cppcheck"
 cppcheck --enable=warning,style,performance,portability --std=c++20 --inline-suppr \
