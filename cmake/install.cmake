@@ -20,6 +20,19 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/zoConfigVersion.cma
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zoConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/zoConfigVersion.cmake
     DESTINATION ${ZO_CMAKE_DIR})
 
+# zo.pc finds the prefix from its own place, so that the tree still works
+# when installed with `cmake --install --prefix` elsewhere or moved.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(ZO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(ZO_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(ZO_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+else()
+  file(RELATIVE_PATH pc_to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(ZO_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  set(ZO_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(ZO_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zo.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zo.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

@@ -14,10 +14,12 @@ mkdir -p "$work"
 step() { echo "== $*"; }
 
 step "build and install zo ($kind)"
+# The prefix is chosen at install time, not at configure time: what is
+# installed must not depend on where the build thought it would go.
 cmake -S "$source_dir" -B "$work/zo" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=$shared -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+  -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=$shared -DCMAKE_INSTALL_PREFIX=/nonexistent >/dev/null
 cmake --build "$work/zo" >/dev/null
-cmake --install "$work/zo" >/dev/null
+cmake --install "$work/zo" --prefix "$prefix" >/dev/null
 
 libdir=$(dirname "$(find "$prefix" -name 'zo.pc')")/..
 for installed in include/zo.h bin/zo_selftest share/man/man3/zo.3 share/man/man3/zo_strdup.3; do
