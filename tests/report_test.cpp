@@ -99,6 +99,22 @@ TEST_F(Report, AWrongRoutineFailsItsCasesAndGroupOnlyAndTheExitStatus) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// A routine that answers null where a string is due fails its cases; the
+// self-test neither hands the null to strcmp nor reads through it.
+TEST_F(Report, ANullAnswerFailsTheCaseWithoutACrash) {
+  struct Case {
+    const char *program;
+    const char *expected;
+  };
+  for (const Case &c : {Case{ZO_SELFTEST_STRCPY_RETURNS_NULL, "strcpy_returns_null_file.txt"},
+                        Case{ZO_SELFTEST_STRDUP_EMPTY_IS_NULL, "strdup_empty_is_null_file.txt"}}) {
+    const RunResult result = run_program(c.program, scratch.path(), Output::regular_file);
+    EXPECT_EQ(result.signal, 0) << c.program;
+    EXPECT_EQ(result.output, fixture(c.expected)) << c.program;
+    EXPECT_EQ(result.exit_status, 1) << c.program;
+  }
+}
+
 TEST_F(Report, WhenTheFirstDuplicationFailsOnlyTheNoticeStandsForTheStrdupGroup) {
   const RunResult result = run_program(ZO_SELFTEST_MALLOC_FAILS, scratch.path(), Output::regular_file);
   EXPECT_EQ(result.output, fixture("strdup_allocation_fails_file.txt"));
