@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <ostream>
@@ -21,19 +22,40 @@
 
 namespace {
 
-// A pair of descriptors: bytes written to `writer` are read back from `reader`.
+// A pair of descriptors, closed with the test: bytes written to `writer`
+// are read back from `reader`, through a pipe or through a regular file.
 struct Channel {
   int writer = -1;
   int reader = -1;
-  void close_writer() {
-    if (writer >= 0)
-      close(writer);
-    writer = -1;
+
+  explicit Channel(int pipe_flags = 0) {
+    int ends[2];
+    if (pipe2(ends, pipe_flags | O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe2 failed");
+    reader = ends[0];
+    writer = ends[1];
   }
+  explicit Channel(const std::filesystem::path &file)
+      : writer(open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)),
+        reader(open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (writer < 0 || reader < 0)
+      throw std::runtime_error("cannot open " + file.string());
+  }
+  Channel(const Channel &) = delete;
+  Channel &operator=(const Channel &) = delete;
   ~Channel() {
     close_writer();
-    if (reader >= 0)
-      close(reader);
+    close_reader();
+  }
+
+  void close_writer() { close_end(writer); }
+  void close_reader() { close_end(reader); }
+
+ private:
+  static void close_end(int &end) {
+    if (end >= 0)
+      close(end);
+    end = -1;
   }
 };
 
@@ -43,24 +65,16 @@ void PrintTo(Kind kind, std::ostream *out) {
   *out << (kind == Kind::pipe ? "pipe" : "regular file");
 }
 
+Channel make_channel(Kind kind, const std::filesystem::path &file) {
+  if (kind == Kind::pipe)
+    return Channel();
+  return Channel(file);
+}
+
 class Wrappers : public ::testing::TestWithParam<Kind> {
  protected:
-  void SetUp() override {
-    if (GetParam() == Kind::pipe) {
-      int ends[2];
-      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-      channel.reader = ends[0];
-      channel.writer = ends[1];
-    } else {
-      const auto path = scratch.path() / "channel";
-      channel.writer = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-      channel.reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(channel.writer, 0);
-      ASSERT_GE(channel.reader, 0);
-    }
-  }
   ScratchDirectory scratch;
-  Channel channel;
+  Channel channel = make_channel(GetParam(), scratch.path() / "channel");
 };
 
 const int untouched = 7777;  // an errno value no call here can produce
@@ -109,41 +123,21 @@ TEST(WrappersOnABadDescriptor, FailWithEbadfWhateverTheCount) {
   }
 }
 
-// A pipe whose descriptors close with the test.
-struct Pipe {
-  int ends[2] = {-1, -1};
-  explicit Pipe(int flags = 0) {
-    if (pipe2(ends, flags | O_CLOEXEC) != 0)
-      throw std::runtime_error("pipe2 failed");
-  }
-  ~Pipe() {
-    for (const int end : ends)
-      if (end >= 0)
-        close(end);
-  }
-  int reader() const { return ends[0]; }
-  int writer() const { return ends[1]; }
-  void close_reader() {
-    close(ends[0]);
-    ends[0] = -1;
-  }
-};
-
 TEST(WrappersAddNothing, AShortReadReturnsWhatWasThere) {
-  Pipe pipe;
-  ASSERT_EQ(write(pipe.writer(), "abc", 3), 3);
+  Channel pipe;
+  ASSERT_EQ(write(pipe.writer, "abc", 3), 3);
   char buf[100];
-  EXPECT_EQ(zo_read(pipe.reader(), buf, sizeof buf), 3);
+  EXPECT_EQ(zo_read(pipe.reader, buf, sizeof buf), 3);
 }
 
 TEST(WrappersAddNothing, APartialWriteReturnsWhatTheKernelTook) {
-  Pipe pipe(O_NONBLOCK);
-  const int capacity = fcntl(pipe.writer(), F_GETPIPE_SZ);
+  Channel pipe(O_NONBLOCK);
+  const int capacity = fcntl(pipe.writer, F_GETPIPE_SZ);
   ASSERT_GT(capacity, 0);
   const std::vector<char> bytes(static_cast<size_t>(capacity) * 2, 'x');
-  EXPECT_EQ(zo_write(pipe.writer(), bytes.data(), bytes.size()), capacity);
+  EXPECT_EQ(zo_write(pipe.writer, bytes.data(), bytes.size()), capacity);
   errno = 0;
-  EXPECT_EQ(zo_write(pipe.writer(), bytes.data(), 1), -1) << "the pipe is full";
+  EXPECT_EQ(zo_write(pipe.writer, bytes.data(), 1), -1) << "the pipe is full";
   EXPECT_EQ(errno, EAGAIN);
 }
 
@@ -156,23 +150,23 @@ TEST(WrappersAddNothing, KernelErrorsPassThroughUnchanged) {
   EXPECT_EQ(errno, EISDIR);
   close(directory);
 
-  Pipe pipe;
+  Channel pipe;
   pipe.close_reader();
   const auto previous = signal(SIGPIPE, SIG_IGN);
   errno = 0;
-  EXPECT_EQ(zo_write(pipe.writer(), "x", 1), -1);
+  EXPECT_EQ(zo_write(pipe.writer, "x", 1), -1);
   EXPECT_EQ(errno, EPIPE);
   signal(SIGPIPE, previous);
 
   errno = 0;
-  EXPECT_EQ(zo_read(pipe.writer(), buf, 1), -1) << "reading a write end";
+  EXPECT_EQ(zo_read(pipe.writer, buf, 1), -1) << "reading a write end";
   EXPECT_EQ(errno, EBADF);
 }
 
 void on_alarm(int) {}
 
 TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
-  Pipe pipe;
+  Channel pipe;
   struct sigaction action {};
   action.sa_handler = on_alarm;  // no SA_RESTART: the kernel answers EINTR
   struct sigaction previous {};
@@ -187,7 +181,7 @@ TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
   std::promise<void> returned;
   std::thread rescue([&pipe, answered = returned.get_future()] {
     if (answered.wait_for(std::chrono::seconds(2)) == std::future_status::timeout)
-      (void)!write(pipe.writer(), "r", 1);
+      (void)!write(pipe.writer, "r", 1);
   });
   pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
 
@@ -196,7 +190,7 @@ TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
   ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
   char buf[4];
   errno = 0;
-  const ssize_t result = zo_read(pipe.reader(), buf, sizeof buf);
+  const ssize_t result = zo_read(pipe.reader, buf, sizeof buf);
   const int error = errno;
   returned.set_value();
   rescue.join();
@@ -209,25 +203,21 @@ TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
   // A count cut to its low 32 bits would be 5; whole, the read takes all
   // twelve bytes of the file.
   ScratchDirectory scratch;
-  const auto path = scratch.path() / "twelve";
-  const int writer = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_EQ(write(writer, "patate douce", 12), 12);
-  close(writer);
-  const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Channel file(scratch.path() / "twelve");
+  ASSERT_EQ(write(file.writer, "patate douce", 12), 12);
   // On the heap, low in the address space: the kernel refuses a range that
   // would run past the top of user memory, as one from the stack might.
   std::vector<char> buf(64);
-  EXPECT_EQ(zo_read(reader, buf.data(), (size_t{1} << 32) + 5), 12);
-  close(reader);
+  EXPECT_EQ(zo_read(file.reader, buf.data(), (size_t{1} << 32) + 5), 12);
 
   // Likewise a write of 2^32 bytes is not a write of none.
-  Pipe pipe(O_NONBLOCK);
-  const std::vector<char> bytes(static_cast<size_t>(fcntl(pipe.writer(), F_GETPIPE_SZ)), 'x');
-  EXPECT_GT(zo_write(pipe.writer(), bytes.data(), size_t{1} << 32), 0);
+  Channel pipe(O_NONBLOCK);
+  const std::vector<char> bytes(static_cast<size_t>(fcntl(pipe.writer, F_GETPIPE_SZ)), 'x');
+  EXPECT_GT(zo_write(pipe.writer, bytes.data(), size_t{1} << 32), 0);
 }
 
 TEST(WrappersAcrossThreads, EachThreadSeesItsOwnErrno) {
-  Pipe pipe(O_NONBLOCK);
+  Channel pipe(O_NONBLOCK);
   const int rounds = 5000;
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
@@ -238,7 +228,7 @@ TEST(WrappersAcrossThreads, EachThreadSeesItsOwnErrno) {
         // Threads interleave the two errors, so a shared errno would mix them.
         const bool bad_descriptor = (round + t) % 2 == 0;
         const ssize_t result =
-            bad_descriptor ? zo_read(-1, buf, sizeof buf) : zo_write(pipe.writer(), nullptr, 1);
+            bad_descriptor ? zo_read(-1, buf, sizeof buf) : zo_write(pipe.writer, nullptr, 1);
         if (result != -1 || errno != (bad_descriptor ? EBADF : EFAULT))
           ++mismatches;
       }
