@@ -2,6 +2,7 @@
 // an inaccessible page: one byte read or written too far is a fault. Lengths
 // 0 to 256 put the string's first byte at every alignment modulo 64.
 #include "guarded_memory.h"
+#include "signed_byte_model.h"
 #include "zo.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,9 @@ TEST(AtAGuardPage, ZoStrcmpOnEqualStringsAndPrefixes) {
     const char *first = first_memory.place_at_end(text);
     ASSERT_EQ(zo_strcmp(first, second_memory.place_at_end(text)), 0) << length;
     for (size_t prefix = 0; prefix < length; ++prefix) {
-      const char *shorter = second_memory.place_at_end(text.substr(0, prefix));
-      // The longer string's next byte decides: the sample's bytes are signed.
-      const int expected = static_cast<signed char>(text[prefix]) > 0 ? 1 : -1;
+      const std::string shorter_text = text.substr(0, prefix);
+      const char *shorter = second_memory.place_at_end(shorter_text);
+      const int expected = signed_byte_compare(text, shorter_text);
       ASSERT_EQ(zo_strcmp(first, shorter), expected) << length << " against its prefix of " << prefix;
       ASSERT_EQ(zo_strcmp(shorter, first), -expected) << length << " against its prefix of " << prefix;
     }
@@ -66,7 +67,7 @@ TEST(AtAGuardPage, ZoStrcmpFindsADifferenceAtEveryPosition) {
     for (size_t at = 0; at < length; ++at) {
       std::string other = text;
       other[at] = static_cast<char>(static_cast<unsigned char>(text[at]) % 255 + 1);  // never zero
-      const int expected = static_cast<signed char>(text[at]) < static_cast<signed char>(other[at]) ? -1 : 1;
+      const int expected = signed_byte_compare(text, other);
       const char *second = second_memory.place_at_end(other);
       ASSERT_EQ(zo_strcmp(first, second), expected) << length << " differing at " << at;
       ASSERT_EQ(zo_strcmp(second, first), -expected) << length << " differing at " << at;
