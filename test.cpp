@@ -5,6 +5,7 @@
 #include "zo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,18 +85,32 @@ static int test_write() {
   return passed == nb_tests;
 }
 
+// Opens the scratch file, which must be a regular file. O_NOFOLLOW: a link
+// planted under its name must not make the self-test overwrite the file it
+// points to. O_NONBLOCK: a FIFO there must not hang the open; it has no effect
+// on a regular file. Anything else found there (a FIFO, a directory, a
+// device) is closed untouched and answers -1, like a file that cannot be
+// opened.
+static int open_scratch_file(int flags, mode_t mode) {
+  const int fd = open("test_file.tmp", flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  struct stat status {};
+  if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 static int test_read() {
   const int nb_tests = 8;
   int passed = 0;
   // Zeroed so that a failed read leaves nothing stale for the comparisons.
   char buf[512] = {};
   printf("creating test file to test the read function\n");
-  // O_NOFOLLOW: a link planted under the scratch file's name must not make
-  // the self-test overwrite the file it points to.
-  int fd = open("test_file.tmp", O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = open_scratch_file(O_WRONLY | O_CREAT, 0600);
   (void)!write(fd, "patate douce", 12);
   close(fd);
-  fd = open("test_file.tmp", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  fd = open_scratch_file(O_RDONLY, 0);
   report_case("read 1 char", zo_read(fd, buf, 1) == 1);
   report_case("check read char", memcmp(buf, "p", 1) == 0);
   report_case("read multiple char", zo_read(fd, buf, 5) == 5);
@@ -112,14 +127,23 @@ static int test_read() {
   return passed == nb_tests;
 }
 
+// A null copy passes as the out-of-memory path only if memory really is out:
+// a duplicate that asks for a wrong size and fails is no pass.
+static bool allocation_fails(size_t size) {
+  void *probe = malloc(size);
+  free(probe);
+  return probe == nullptr;
+}
+
 static int test_strdup() {
   const int nb_tests = 4;
   int passed = 0;
   const char *src = "patate douce";
   char *dest = zo_strdup(src);
   if (dest == nullptr) {
+    const int left = errno;
     printf("strdup failed, probably testing errno, returing with result\n");
-    return errno == ENOMEM;
+    return left == ENOMEM && allocation_fails(strlen(src) + 1);
   }
   report_case("strdup normal stiring, diff pointer", dest != src);
   report_case("strdup normal string , content", strcmp(dest, src) == 0);

@@ -1,4 +1,4 @@
-#include "zo.h"
+#include "internal.h"
 
 extern "C" size_t zo_strlen(const char *s) noexcept {
   if (s == nullptr)
@@ -15,3 +15,5 @@ extern "C" size_t zo_strlen(const char *s) noexcept {
         return static_cast<size_t>(p + k - s);
   }
 }
+
+extern "C" __attribute__((alias("zo_strlen"))) size_t zo_strlen_internal(const char *s) noexcept;

@@ -27,7 +27,7 @@ seen=0
 for object in "$@"; do
   case $(basename "$object") in
     zo_strlen.cpp.o | zo_strcpy.cpp.o | zo_strcmp.cpp.o) expect_undefined "$object" "" ;;
-    zo_strdup.cpp.o) expect_undefined "$object" "__errno_location malloc zo_strcpy zo_strlen " ;;
+    zo_strdup.cpp.o) expect_undefined "$object" "__errno_location malloc zo_strlen_internal " ;;
     zo_write.cpp.o | zo_read.cpp.o)
       expect_undefined "$object" "__errno_location "
       expect_syscall "$object"

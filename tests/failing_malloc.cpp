@@ -10,6 +10,7 @@ namespace {
 
 int failures_left = 0;
 int errno_on_failure = 0;
+failing_malloc::Handler next_handler = nullptr;
 bool recording = false;
 // Fixed room, so that recording itself never allocates.
 size_t recorded[64];
@@ -20,6 +21,11 @@ size_t recorded_count = 0;
 extern "C" void *__wrap_malloc(size_t size) {
   if (recording && recorded_count < std::size(recorded))
     recorded[recorded_count++] = size;
+  if (next_handler != nullptr) {
+    const failing_malloc::Handler handler = next_handler;
+    next_handler = nullptr;
+    return handler(size);
+  }
   if (failures_left > 0) {
     --failures_left;
     errno = errno_on_failure;
@@ -33,6 +39,14 @@ namespace failing_malloc {
 void fail_next(int count, int errno_left) {
   failures_left = count;
   errno_on_failure = errno_left;
+}
+
+void serve_next_with(Handler handler) {
+  next_handler = handler;
+}
+
+void *real_malloc(size_t size) {
+  return __real_malloc(size);
 }
 
 void start_recording() {

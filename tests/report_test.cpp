@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -62,18 +66,35 @@ TEST_F(Report, OverALongerScratchFileKeepsItsTail) {
   EXPECT_EQ(read_file(scratch_path()), "patate doucecdefghij and the rest");
 }
 
-TEST_F(Report, WhereTheScratchFileCannotBeCreatedOnlyTheReadGroupFails) {
-  // Run from a copy inside the directory, so that the unprivileged user can
-  // reach the program wherever the build tree lies.
-  const fs::path program = scratch.path() / "zo_selftest";
-  fs::copy_file(ZO_SELFTEST, program);
-  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec);
-  const RunResult result = run_program(program, scratch.path(), Output::regular_file, Privileges::drop);
-  EXPECT_EQ(result.output, fixture("no_scratch_file_file.txt"));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_FALSE(fs::exists(scratch_path()));
+// The unprivileged user runs a copy of the program from a read-only
+// directory. Where the first candidate place cannot serve (a temporary
+// directory that user cannot enter, a mount that forbids running programs),
+// the next is tried; where none can, or privileges cannot be dropped, the
+// test is skipped with the reason.
+TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
+  const fs::perms read_and_run = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  std::string reasons;
+  for (const fs::path &base :
+       {fs::temp_directory_path(), fs::path("/tmp"), fs::path("/var/tmp"), fs::path("/dev/shm")}) {
+    if (!fs::is_directory(base))
+      continue;
+    const ScratchDirectory scratch(base);
+    const fs::path program = scratch.path() / "zo_selftest";
+    fs::copy_file(ZO_SELFTEST, program);
+    fs::permissions(program, read_and_run);
+    fs::permissions(scratch.path(), read_and_run);
+    const RunResult result = run_program(program, scratch.path(), Output::regular_file, Privileges::drop);
+    if (!result.not_started.empty()) {
+      reasons += "\n  in " + base.string() + ": " + result.not_started;
+      continue;
+    }
+    EXPECT_EQ(result.output, fixture("no_scratch_file_file.txt"));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_FALSE(fs::exists(scratch.path() / scratch_file));
+    return;
+  }
+  GTEST_SKIP() << "no place to run the self-test as an unprivileged user:" << reasons;
 }
 
 TEST_F(Report, RefusesALinkPlantedAtTheScratchName) {
@@ -84,6 +105,42 @@ TEST_F(Report, RefusesALinkPlantedAtTheScratchName) {
   EXPECT_EQ(result.output, fixture("no_scratch_file_file.txt"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(target), "precious bytes, not to be overwritten");
+}
+
+// What lies at the scratch name, other than a regular file or a link, is
+// neither waited on nor written to: the read group fails and the run ends.
+TEST_F(Report, SomethingOtherThanAFileAtTheScratchNameFailsTheReadGroupOnly) {
+  struct Planted {
+    const char *kind;
+    int (*plant)(const char *path);
+  };
+  const Planted planted[] = {
+      {"a FIFO", [](const char *path) { return mkfifo(path, 0600); }},
+      {"a directory", [](const char *path) { return mkdir(path, 0700); }},
+      {"the null device's node", [](const char *path) { return mknod(path, S_IFCHR | 0600, makedev(1, 3)); }},
+  };
+  for (const Planted &p : planted) {
+    SCOPED_TRACE(p.kind);
+    const ScratchDirectory directory;
+    const fs::path path = directory.path() / scratch_file;
+    if (p.plant(path.c_str()) != 0) {
+      std::cout << "[   INFO   ] not tried with " << p.kind << ": " << std::strerror(errno) << "\n";
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    const RunResult result = run_program(ZO_SELFTEST, directory.path(), Output::regular_file,
+                                         Privileges::keep, std::chrono::seconds(20));
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.output, fixture("no_scratch_file_file.txt"));
+    EXPECT_EQ(result.exit_status, 1);
+    struct stat after {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_EQ(after.st_size, before.st_size);
+  }
 }
 
 TEST_F(Report, OnTheNullDeviceTheNullBufferWriteSucceedsSoTheRunFails) {
@@ -119,6 +176,14 @@ TEST_F(Report, WhenTheFirstDuplicationFailsOnlyTheNoticeStandsForTheStrdupGroup)
   const RunResult result = run_program(ZO_SELFTEST_MALLOC_FAILS, scratch.path(), Output::regular_file);
   EXPECT_EQ(result.output, fixture("strdup_allocation_fails_file.txt"));
   EXPECT_EQ(result.exit_status, 0);
+}
+
+// A null copy passes as an allocation failure only when memory really is out:
+// a duplicate that can never allocate fails its group.
+TEST_F(Report, ADuplicateThatAsksForAWrongSizeIsNoAllocationFailure) {
+  const RunResult result = run_program(ZO_SELFTEST_STRDUP_SIZE_WRAPS, scratch.path(), Output::regular_file);
+  EXPECT_EQ(result.output, fixture("strdup_size_wraps_file.txt"));
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 // Where the report cannot be written, the run must not pass.

@@ -6,16 +6,21 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <stdexcept>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 const uid_t nobody = 65534;
 
@@ -27,6 +32,18 @@ int checked(int result, const char *what) {
   if (result < 0)
     fail(what);
   return result;
+}
+
+// Every descriptor the helper makes lies above 0, 1 and 2, whichever of
+// those the test process started without: in the child, setting up its
+// standard input and output must not overwrite one of ours.
+int above_standard(int fd, const char *what) {
+  checked(fd, what);
+  if (fd > 2)
+    return fd;
+  const int moved = checked(fcntl(fd, F_DUPFD_CLOEXEC, 3), what);
+  close(fd);
+  return moved;
 }
 
 // Appends everything readable on `fd` now; false once the other end is gone.
@@ -44,27 +61,35 @@ bool drain(int fd, std::string &into) {
   }
 }
 
-int wait_for(pid_t child) {
+struct Waited {
   int status = 0;
-  checked(waitpid(child, &status, 0), "waitpid");
-  return status;
-}
+  bool timed_out = false;
+};
 
-// Reads `reader` until the child has exited and nothing is left, or until end
-// of file; returns the child's wait status.
-int collect(int reader, pid_t child, std::string &into) {
-  checked(fcntl(reader, F_SETFL, O_NONBLOCK), "fcntl");
+// Reads `reader` (if there is one) until the child has exited and nothing is
+// left; kills the child once `deadline` has passed.
+Waited collect(int reader, pid_t child, Clock::time_point deadline, std::string &into) {
+  if (reader >= 0)
+    checked(fcntl(reader, F_SETFL, O_NONBLOCK), "fcntl");
+  bool still_open = reader >= 0;
+  Waited waited;
   for (;;) {
-    pollfd ready{reader, POLLIN, 0};
-    poll(&ready, 1, 20);
-    const bool still_open = drain(reader, into);
-    int status = 0;
-    if (checked(waitpid(child, &status, WNOHANG), "waitpid") == child) {
-      drain(reader, into);
-      return status;
+    if (still_open) {
+      pollfd ready{reader, POLLIN, 0};
+      poll(&ready, 1, 20);
+      still_open = drain(reader, into);
+    } else {
+      poll(nullptr, 0, 5);
     }
-    if (!still_open)
-      return wait_for(child);
+    if (checked(waitpid(child, &waited.status, WNOHANG), "waitpid") == child) {
+      if (reader >= 0)
+        drain(reader, into);
+      return waited;
+    }
+    if (Clock::now() > deadline && !waited.timed_out) {
+      waited.timed_out = true;
+      kill(child, SIGKILL);
+    }
   }
 }
 
@@ -74,10 +99,10 @@ struct Terminal {
 };
 
 Terminal open_terminal() {
-  const int controller = checked(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
+  const int controller = above_standard(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
   checked(grantpt(controller), "grantpt");
   checked(unlockpt(controller), "unlockpt");
-  const int device = checked(open(ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC), "open pty");
+  const int device = above_standard(open(ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC), "open pty");
   // Raw mode: the bytes arrive as the program wrote them, without "\n" -> "\r\n".
   termios mode{};
   checked(tcgetattr(device, &mode), "tcgetattr");
@@ -86,15 +111,69 @@ Terminal open_terminal() {
   return {controller, device};
 }
 
-int open_output_file(const std::filesystem::path &path, int flags) {
-  return checked(open(path.c_str(), flags | O_CLOEXEC, 0600), path.c_str());
+// An unnamed file for the child's output: made under an unpredictable name,
+// exclusively, and unlinked at once, so nothing is left behind and nothing
+// planted in the temporary directory can stand in for it.
+int open_capture_file() {
+  std::string pattern = (fs::temp_directory_path() / "zo-capture-XXXXXX").string();
+  const int fd = above_standard(mkostemp(pattern.data(), O_CLOEXEC), "mkostemp");
+  unlink(pattern.c_str());
+  return fd;
+}
+
+std::string read_all(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      fail("pread");
+    if (got == 0)
+      return bytes;
+    bytes.append(chunk, static_cast<size_t>(got));
+    at += got;
+  }
+}
+
+// What a child that could not start reports through its status pipe.
+struct StartFailure {
+  char stage[24];
+  int error;
+};
+
+[[noreturn]] void report_start_failure(int status_pipe, const char *stage) {
+  StartFailure failure{};
+  std::strncpy(failure.stage, stage, sizeof failure.stage - 1);
+  failure.error = errno;
+  (void)!write(status_pipe, &failure, sizeof failure);
+  _exit(126);
+}
+
+// Runs in the forked child, before exec: only async-signal-safe calls.
+[[noreturn]] void start_child(const fs::path &program, const fs::path &directory, int child_stdout,
+                              Privileges privileges, int status_pipe) {
+  // dup2 onto itself would keep close-on-exec, so descriptor 0, if that is
+  // what open gave, is cleared of it instead.
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (input < 0 || (input == 0 ? fcntl(0, F_SETFD, 0) : dup2(input, 0)) < 0)
+    report_start_failure(status_pipe, "standard input");
+  if (privileges == Privileges::drop && geteuid() == 0 &&
+      (setgroups(0, nullptr) < 0 || setgid(nobody) < 0 || setuid(nobody) < 0))
+    report_start_failure(status_pipe, "drop privileges");
+  if (chdir(directory.c_str()) < 0)
+    report_start_failure(status_pipe, "enter the directory");
+  if (child_stdout >= 0 ? dup2(child_stdout, 1) < 0 : close(1) < 0 && errno != EBADF)
+    report_start_failure(status_pipe, "standard output");
+  execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+  report_start_failure(status_pipe, "run the program");
 }
 
 }  // namespace
 
-RunResult run_program(const std::filesystem::path &program, const std::filesystem::path &directory,
-                      Output output, Privileges privileges) {
-  const auto captured = directory.parent_path() / (directory.filename().string() + ".stdout");
+RunResult run_program(const fs::path &program, const fs::path &directory, Output output,
+                      Privileges privileges, std::chrono::seconds timeout) {
   int child_stdout = -1;
   int reader = -1;  // the end the output is collected from, for a terminal or a pipe
   switch (output) {
@@ -107,62 +186,62 @@ RunResult run_program(const std::filesystem::path &program, const std::filesyste
     case Output::pipe: {
       int ends[2];
       checked(pipe2(ends, O_CLOEXEC), "pipe2");
-      reader = ends[0];
-      child_stdout = ends[1];
+      reader = above_standard(ends[0], "pipe2");
+      child_stdout = above_standard(ends[1], "pipe2");
       break;
     }
     case Output::regular_file:
-      child_stdout = open_output_file(captured, O_WRONLY | O_CREAT | O_TRUNC);
+      child_stdout = open_capture_file();
       break;
     case Output::null_device:
-      child_stdout = open_output_file("/dev/null", O_WRONLY);
+      child_stdout = above_standard(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null");
       break;
     case Output::full_device:
-      child_stdout = open_output_file("/dev/full", O_WRONLY);
+      child_stdout = above_standard(open("/dev/full", O_WRONLY | O_CLOEXEC), "/dev/full");
       break;
     case Output::closed:
       break;
   }
+  int status_ends[2];
+  checked(pipe2(status_ends, O_CLOEXEC), "pipe2");
+  const int status_reader = above_standard(status_ends[0], "pipe2");
+  const int status_writer = above_standard(status_ends[1], "pipe2");
 
   const pid_t child = checked(fork(), "fork");
-  if (child == 0) {
-    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0 || dup2(input, 0) < 0)
-      _exit(126);
-    if (privileges == Privileges::drop && geteuid() == 0 &&
-        (setgroups(0, nullptr) < 0 || setgid(nobody) < 0 || setuid(nobody) < 0))
-      _exit(126);
-    if (chdir(directory.c_str()) < 0)
-      _exit(126);
-    if (child_stdout >= 0 ? dup2(child_stdout, 1) < 0 : close(1) < 0 && errno != EBADF)
-      _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
-  }
+  if (child == 0)
+    start_child(program, directory, child_stdout, privileges, status_writer);
+  close(status_writer);
 
   // A pipe's write end is closed here so that reading it ends at end of
   // file. A terminal's device end stays open until the child is reaped, so
-  // that nothing the child wrote is lost when it exits.
-  if (child_stdout >= 0 && output != Output::terminal)
+  // that nothing the child wrote is lost when it exits. A capture file's
+  // descriptor is read back once the child is done.
+  if (child_stdout >= 0 && output != Output::terminal && output != Output::regular_file)
     close(child_stdout);
   RunResult result;
-  const int status = reader >= 0 ? collect(reader, child, result.output) : wait_for(child);
+  const Waited waited = collect(reader, child, Clock::now() + timeout, result.output);
   if (reader >= 0)
     close(reader);
   if (output == Output::terminal)
     close(child_stdout);
-  if (WIFEXITED(status))
-    result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status))
-    result.signal = WTERMSIG(status);
   if (output == Output::regular_file) {
-    result.output = read_file(captured);
-    std::filesystem::remove(captured);
+    result.output = read_all(child_stdout);
+    close(child_stdout);
   }
+
+  StartFailure failure{};
+  if (read(status_reader, &failure, sizeof failure) == static_cast<ssize_t>(sizeof failure))
+    result.not_started = std::string("cannot ") + failure.stage + ": " + std::strerror(failure.error);
+  close(status_reader);
+  result.timed_out = waited.timed_out;
+  if (WIFEXITED(waited.status))
+    result.exit_status = WEXITSTATUS(waited.status);
+  if (WIFSIGNALED(waited.status))
+    result.signal = WTERMSIG(waited.status);
   return result;
 }
 
-std::string read_file(const std::filesystem::path &path) {
+std::string read_file(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw std::runtime_error("cannot read " + path.string());
@@ -171,14 +250,25 @@ std::string read_file(const std::filesystem::path &path) {
   return bytes.str();
 }
 
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zo-test-XXXXXX").string();
+ScratchDirectory::ScratchDirectory() : ScratchDirectory(fs::temp_directory_path()) {}
+
+ScratchDirectory::ScratchDirectory(const fs::path &base) {
+  std::string pattern = (base / "zo-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr)
     fail("mkdtemp");
   path_ = pattern;
 }
 
 ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  // A test may have taken the write permission away, which stops a user who
+  // is not root from removing what the directory holds.
+  std::error_code error;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+  for (auto entry = fs::recursive_directory_iterator(path_, error); !error && entry != fs::end(entry);
+       entry.increment(error))
+    if (entry->is_directory(error) && !entry->is_symlink(error))
+      fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, error);
+  fs::remove_all(path_, error);
+  if (error)
+    std::fprintf(stderr, "warning: cannot remove %s: %s\n", path_.c_str(), error.message().c_str());
 }

@@ -2,6 +2,7 @@
 // collects what it wrote there, for the report tests.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -11,22 +12,32 @@ struct RunResult {
   std::string output;    // empty for the null device, the full device and a closed descriptor
   int exit_status = -1;  // the exit code, or -1 when the program did not exit normally
   int signal = 0;        // the signal that ended it, if one did
+  bool timed_out = false;
+  // Why the program could not be started as asked (privileges that cannot
+  // be dropped, a directory or a program the user cannot reach, a mount
+  // that forbids running programs); empty when it ran.
+  std::string not_started;
 };
 
 enum class Privileges { keep, drop };
 
 // Runs `program` with no arguments in `directory`, standard input on /dev/null.
 // Privileges::drop runs it as the unprivileged user "nobody" when the tests
-// run as root, so that file permissions apply to it.
+// run as root, so that file permissions apply to it. A program still running
+// after `timeout` is killed.
 RunResult run_program(const std::filesystem::path &program, const std::filesystem::path &directory,
-                      Output output, Privileges privileges = Privileges::keep);
+                      Output output, Privileges privileges = Privileges::keep,
+                      std::chrono::seconds timeout = std::chrono::seconds(60));
 
 std::string read_file(const std::filesystem::path &path);
 
-// A fresh directory for one test, removed with all it holds afterwards.
+// A fresh directory for one test under `base` (the temporary directory by
+// default), removed with all it holds afterwards, even where the test took
+// away its write permission.
 class ScratchDirectory {
  public:
   ScratchDirectory();
+  explicit ScratchDirectory(const std::filesystem::path &base);
   ~ScratchDirectory();
   ScratchDirectory(const ScratchDirectory &) = delete;
   ScratchDirectory &operator=(const ScratchDirectory &) = delete;

@@ -33,6 +33,10 @@ if [[ $kind == shared ]]; then
   exported=$(nm --dynamic --defined-only --format=just-symbols "$library" | sort | tr '\n' ' ')
   expected="zo_read zo_strcmp zo_strcpy zo_strdup zo_strlen zo_write "
   [[ $exported == "$expected" ]] || { echo "exports [$exported], expected [$expected]"; exit 1; }
+  step "zo_strdup uses zo's own zo_strlen, even where the program defines one"
+  cc -std=c11 -Wall -Wextra -Werror -o "$work/interpose" "$source_dir/tests/install/interpose/interpose.c" \
+    -I"$prefix/include" -L"$libdir" -lzo -Wl,-rpath,"$libdir"
+  "$work/interpose"
   soname=$(readelf --dynamic "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
   [[ $soname == libzo.so.1 ]] || { echo "soname [$soname], expected libzo.so.1"; exit 1; }
 else

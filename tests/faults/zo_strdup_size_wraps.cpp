@@ -1,0 +1,17 @@
+// A planted fault for the report tests: a size computation that wraps
+// around, so that every duplicate asks malloc for SIZE_MAX bytes and fails
+// with ENOMEM although memory is plentiful.
+#include "zo.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" char *zo_strdup(const char *s) noexcept {
+  if (s == nullptr)
+    return nullptr;
+  auto *copy = static_cast<char *>(std::malloc(zo_strlen(s) - zo_strlen(s) - 1));
+  if (copy == nullptr)
+    errno = ENOMEM;
+  return copy;
+}
