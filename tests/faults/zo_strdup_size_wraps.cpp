@@ -15,3 +15,9 @@ extern "C" char *zo_strdup(const char *s) noexcept {
     errno = ENOMEM;
   return copy;
 }
+
+// AddressSanitizer stops a run at an impossible size by default; this
+// fault is about the answer a real allocator gives, a null pointer.
+extern "C" const char *__asan_default_options() {
+  return "allocator_may_return_null=1";
+}
