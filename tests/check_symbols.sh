@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What zo's objects reference outside themselves: the string routines nothing
 # but what zo_strdup needs, the wrappers nothing but errno's location, and each
-# wrapper its own syscall instruction.
-# Usage: check_symbols.sh OBJECT...
+# wrapper its own syscall instruction. ZO_ROUTINES names the routines, one
+# object each.
+# Usage: ZO_ROUTINES="zo_strlen ..." check_symbols.sh OBJECT...
 set -u
 status=0
+routines=(${ZO_ROUTINES:?ZO_ROUTINES names the routines})
 
 expect_undefined() {
   local object=$1 expected=$2 actual
@@ -25,21 +27,23 @@ expect_syscall() {
 
 seen=0
 for object in "$@"; do
-  case $(basename "$object") in
-    zo_strlen.cpp.o | zo_strcpy.cpp.o | zo_strcmp.cpp.o) expect_undefined "$object" "" ;;
-    zo_strdup.cpp.o) expect_undefined "$object" "__errno_location malloc zo_strlen_internal " ;;
-    zo_write.cpp.o | zo_read.cpp.o)
+  routine=$(basename "$object")
+  routine=${routine%%.*}
+  case " ${routines[*]} " in *" $routine "*) ;; *) continue ;; esac
+  case $routine in
+    zo_strdup) expect_undefined "$object" "__errno_location malloc zo_strlen_internal " ;;
+    zo_write | zo_read)
       expect_undefined "$object" "__errno_location "
       expect_syscall "$object"
       ;;
-    *) continue ;;
+    *) expect_undefined "$object" "" ;;
   esac
   seen=$((seen + 1))
 done
 
-if ((seen != 6)); then
-  echo "FAIL: checked $seen of the 6 objects"
+if ((seen != ${#routines[@]})); then
+  echo "FAIL: checked $seen of the ${#routines[@]} objects"
   status=1
 fi
-((status == 0)) && echo "all 6 objects reference only what they may"
+((status == 0)) && echo "all ${#routines[@]} objects reference only what they may"
 exit $status
