@@ -72,7 +72,10 @@ static int test_strcmp() {
   return passed == nb_tests;
 }
 
-static int test_write() {
+// Kept out of line, whatever the optimiser would do, so that a memory
+// checker sees which group made the deliberate null-buffer system calls and
+// can excuse those two alone.
+[[gnu::noinline]] static int test_write() {
   const int nb_tests = 5;
   int passed = 0;
   report_case("writing hello and test return value", zo_write(1, "hello ", 6) == 6);
@@ -101,7 +104,7 @@ static int open_scratch_file(int flags, mode_t mode) {
   return fd;
 }
 
-static int test_read() {
+[[gnu::noinline]] static int test_read() {
   const int nb_tests = 8;
   int passed = 0;
   // Zeroed so that a failed read leaves nothing stale for the comparisons.
@@ -129,10 +132,13 @@ static int test_read() {
 
 // A null copy passes as the out-of-memory path only if memory really is out:
 // a duplicate that asks for a wrong size and fails is no pass.
+// The probe is kept in a volatile so that the compiler cannot pair the
+// malloc with the free and drop both, answering as if memory were plentiful.
 static bool allocation_fails(size_t size) {
-  void *probe = malloc(size);
+  void *volatile probe = malloc(size);
+  const bool failed = probe == nullptr;
   free(probe);
-  return probe == nullptr;
+  return failed;
 }
 
 static int test_strdup() {
