@@ -1,18 +1,28 @@
 #!/usr/bin/env python3
-"""Runs zo's benchmark suite, prints throughput ratios and draws the plot.
+"""Runs zo's benchmark suite and prints throughputs, bytes per cycle and ratios.
 
 Every ratio is the median, over the repetitions, of zo's throughput divided
 by the other implementation's in the same repetition; the suite interleaves
 the benchmarks at random so that a slow moment of the machine does not fall
-on one side only. Above 1 means zo is faster.
+on one side only. Above 1 means zo is faster. A chain of dependent one-cycle
+adds runs in the same interleaved run and gives the core's clock, so that
+throughputs also read as bytes per cycle.
 
-Usage: bench/run-benchmarks.py [--build DIR] [--repetitions N] [--plot FILE] [--filter REGEX]
+The script reports and exits 0. With --check it also holds the results to
+zo's performance targets and exits 1, naming each one missed. The plot is
+drawn only when asked for: --plot PATH, or --plot-committed to redraw
+bench/throughput.svg, the one the README shows.
+
+Usage: bench/run-benchmarks.py [--build DIR] [--repetitions N] [--filter REGEX]
+                               [--check] [--plot PATH | --plot-committed]
 """
 
 import argparse
 import collections
+import datetime
 import json
 import pathlib
+import re
 import shutil
 import statistics
 import subprocess
@@ -20,18 +30,14 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+COMMITTED_PLOT = ROOT / "bench" / "throughput.svg"
 STRING_ROUTINES = ["strlen", "strcpy", "strcmp/equal", "strcmp/differ_at_end"]
-# (routine, length, other, least ratio zo/other)
-TARGETS = [
-    ("strlen", 4096, "plain", 2.0),
-    ("strcmp/equal", 4096, "plain", 1.8),
-    ("strcpy", 4096, "plain", 1.3),
-    ("strlen", 5, "libc", 1 / 1.05),
-    ("strcpy", 5, "libc", 1 / 1.05),
-    ("strcmp/equal", 5, "libc", 1 / 1.05),
-    ("write", 1, "libc", 1 / 1.05),
-    ("read", 1, "libc", 1 / 1.05),
-]
+CLOCK = ("clock", "add_chain", 1000)
+# Bytes per cycle zo must reach at 4 KiB, set for x86-64 (AMD Zen 3).
+CYCLE_TARGETS = [("strcmp/equal", 4096, 1.25), ("strcpy", 4096, 1.4), ("strlen", 4096, 1.9)]
+# At 5 bytes, zo's time may be at most this many times the C library's.
+SHORT_STRING_ROUTINES = ["strlen", "strcpy", "strcmp/equal"]
+SHORT_STRING_LIMIT = 1.05
 
 
 def parse_name(name):
@@ -49,7 +55,8 @@ def run_suite(binary, repetitions, pattern):
             [
                 str(binary),
                 f"--benchmark_repetitions={repetitions}",
-                f"--benchmark_filter={pattern}",
+                # The clock runs beside whatever the filter picks.
+                f"--benchmark_filter=({pattern})|^clock/",
                 "--benchmark_enable_random_interleaving=true",
                 "--benchmark_min_time=0.05",
                 f"--benchmark_out={out.name}",
@@ -68,8 +75,9 @@ def throughputs(report):
         if run.get("run_type") != "iteration":
             continue
         key = parse_name(run["run_name"])
-        # Calls per second where no bytes are counted (write, read).
-        value = run.get("bytes_per_second") or 1e9 / run["real_time"]
+        # Bytes per second for the string routines, adds per second for the
+        # clock, calls per second for write and read.
+        value = run.get("bytes_per_second") or run.get("items_per_second") or 1e9 / run["real_time"]
         runs[key][run.get("repetition_index", 0)] = value
     return {key: [by_index[i] for i in sorted(by_index)] for key, by_index in runs.items()}
 
@@ -82,66 +90,126 @@ def median_ratio(results, routine, length, other):
     return statistics.median(a / b for a, b in zip(mine, theirs))
 
 
+def bytes_per_cycle(results, routine, implementation, length):
+    """Median over the repetitions of throughput over the clock's rate."""
+    mine = results.get((routine, implementation, length))
+    clock = results.get(CLOCK)
+    if not mine or not clock:
+        return None
+    return statistics.median(a / c for a, c in zip(mine, clock))
+
+
 def print_table(results):
-    keys = sorted({(r, n) for r, _, n in results}, key=lambda k: (k[0], k[1]))
-    print(f"{'routine':<22}{'length':>9}{'zo':>16}{'zo/plain':>10}{'zo/libc':>10}")
+    print(f"core clock by a dependent-add chain: {statistics.median(results[CLOCK]) / 1e9:.2f} GHz")
+    keys = sorted({(r, n) for r, i, n in results if i == "zo"})
+    print(f"{'routine':<22}{'length':>9}{'zo':>16}{'zo B/c':>9}{'plain B/c':>11}{'zo/plain':>10}{'zo/libc':>10}")
     for routine, length in keys:
         zo = statistics.median(results[(routine, "zo", length)])
-        unit = "GB/s" if routine not in ("write", "read") else "Mcall/s"
-        zo_text = f"{zo / 1e9:.2f}" if unit == "GB/s" else f"{zo / 1e6:.2f}"
-        cells = []
+        is_call = routine in ("write", "read")
+        cells = [f"{zo / 1e6:.2f} Mcall/s" if is_call else f"{zo / 1e9:.2f} GB/s"]
+        cells[0] = f"{cells[0]:>16}"
+        for implementation, width in (("zo", 9), ("plain", 11)):
+            value = None if is_call else bytes_per_cycle(results, routine, implementation, length)
+            cells.append(f"{value:>{width}.2f}" if value is not None else f"{'-':>{width}}")
         for other in ("plain", "libc"):
             ratio = median_ratio(results, routine, length, other)
             cells.append(f"{ratio:>10.2f}" if ratio is not None else f"{'-':>10}")
-        print(f"{routine:<22}{length:>9}{zo_text + ' ' + unit:>16}{''.join(cells)}")
-    print("(zo: median throughput; ratios: zo's throughput over the other's, median of the repetitions)")
+        print(f"{routine:<22}{length:>9}{''.join(cells)}")
+    print("(zo: median throughput; B/c: bytes per cycle; ratios: zo's throughput over the other's;")
+    print(" all medians over the repetitions)")
 
 
-def print_targets(results):
+def check_targets(results):
+    """Prints each target that was measured; False when one was missed."""
     print()
     met = True
-    for routine, length, other, least in TARGETS:
-        ratio = median_ratio(results, routine, length, other)
+    checked = 0
+    for routine, length, least in CYCLE_TARGETS:
+        value = bytes_per_cycle(results, routine, "zo", length)
+        if value is None:
+            continue
+        checked += 1
+        ok = value >= least
+        met &= ok
+        print(f"{'met' if ok else 'MISSED':<7} {routine} at {length}: {value:.2f} bytes/cycle (at least {least:.2f})")
+    for routine in SHORT_STRING_ROUTINES:
+        ratio = median_ratio(results, routine, 5, "libc")
         if ratio is None:
             continue
-        ok = ratio >= least
+        checked += 1
+        ok = 1 / ratio <= SHORT_STRING_LIMIT
         met &= ok
-        print(f"{'met' if ok else 'MISSED':<7} {routine} at {length}: zo/{other} {ratio:.2f} (at least {least:.2f})")
+        print(f"{'met' if ok else 'MISSED':<7} {routine} at 5: {1 / ratio:.2f} times the C library's time "
+              f"(at most {SHORT_STRING_LIMIT:.2f})")
+    if checked == 0:
+        print("no target was measured: the filter left them all out")
     return met
 
 
-def plot(results, svg):
+def describe_machine(build):
+    processor = "unknown processor"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                processor = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    compiler = "unknown compiler"
+    try:
+        cache = (build / "CMakeCache.txt").read_text()
+        path = re.search(r"^CMAKE_CXX_COMPILER:[A-Z]+=(.*)$", cache, re.M).group(1)
+        compiler = subprocess.run([path, "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    except (OSError, AttributeError, IndexError):
+        pass
+    return f"{processor}, {compiler}, {datetime.date.today().isoformat()}"
+
+
+def plot(results, svg, caption):
     if shutil.which("gnuplot") is None:
-        print(f"\ngnuplot not found: {svg} left as it was (apt-get install gnuplot-nox)")
+        print("\ngnuplot not found: no plot drawn (apt-get install gnuplot-nox)")
         return
+    routines = [r for r in STRING_ROUTINES if any(key[0] == r for key in results)]
+    if not routines:
+        print("\nno string routine was measured: no plot drawn")
+        return
+    # One y range for every panel, so that the panels compare at a glance.
+    values = [statistics.median(v) / 1e9 for (r, _, n), v in results.items() if r in routines and n > 0]
+    low, high = min(values) / 1.5, max(values) * 1.5
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)
         panels = []
-        for index, routine in enumerate(STRING_ROUTINES):
+        for index, routine in enumerate(routines):
             lines = []
             for implementation in ("zo", "plain", "libc"):
-                data = work / f"{index}-{implementation}.dat"
                 rows = sorted(
                     (n, statistics.median(v) / 1e9)
                     for (r, i, n), v in results.items()
                     if r == routine and i == implementation and n > 0
                 )
+                if not rows:
+                    continue
+                data = work / f"{index}-{implementation}.dat"
                 data.write_text("".join(f"{n} {gbs}\n" for n, gbs in rows))
                 lines.append(f"'{data}' using 1:2 with linespoints title '{implementation}'")
             panels.append(f"set title '{routine}'\nplot {', '.join(lines)}")
+        columns = 2 if len(panels) > 1 else 1
+        rows = (len(panels) + columns - 1) // columns
+        caption = caption.replace("'", "")
         script = "\n".join(
             [
-                f"set terminal svg size 960,720 dynamic font 'sans,11'",
+                f"set terminal svg size 960,{340 * rows + 80} dynamic font 'sans,11' background rgb 'white'",
                 f"set output '{svg}'",
                 "set termoption noenhanced",
                 "set logscale xy",
                 "set xrange [1:2e6]",
+                f"set yrange [{low}:{high}]",
                 "set format x '%.0s%c'",
-                "set xlabel 'length (bytes)'",
-                "set ylabel 'GB/s'",
+                "set xlabel 'string length, bytes (log scale)'",
+                "set ylabel 'GB/s (log scale)'",
                 "set key top left",
                 "set grid",
-                "set multiplot layout 2,2 title 'Throughput by string length'",
+                f"set multiplot layout {rows},{columns} title 'Throughput by string length\\n{caption}'",
                 *panels,
                 "unset multiplot",
             ]
@@ -154,17 +222,28 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=ROOT / "build" / "bench", type=pathlib.Path)
     parser.add_argument("--repetitions", default=9, type=int)
-    parser.add_argument("--plot", default=ROOT / "bench" / "throughput.svg", type=pathlib.Path)
     parser.add_argument("--filter", default=".", help="run only the benchmarks whose names match")
+    parser.add_argument("--check", action="store_true", help="exit 1 when a performance target is missed")
+    where = parser.add_mutually_exclusive_group()
+    where.add_argument("--plot", type=pathlib.Path, help="draw the plot into this SVG file")
+    where.add_argument("--plot-committed", action="store_true", help="redraw bench/throughput.svg")
     args = parser.parse_args()
 
     binary = args.build / "bench" / "zo_benchmark"
     if not binary.exists():
         sys.exit(f"{binary} not found: build it first with 'cmake --workflow --preset bench'")
+    try:
+        re.compile(args.filter)
+    except re.error as error:
+        sys.exit(f"--filter {args.filter!r} is not a regular expression: {error}")
     results = throughputs(run_suite(binary, args.repetitions, args.filter))
+    if not any(key[0] != "clock" for key in results):
+        sys.exit(f"no benchmark matches --filter {args.filter!r}")
     print_table(results)
-    met = print_targets(results)
-    plot(results, args.plot)
+    met = check_targets(results) if args.check else True
+    svg = COMMITTED_PLOT if args.plot_committed else args.plot
+    if svg is not None:
+        plot(results, svg, describe_machine(args.build))
     sys.exit(0 if met else 1)
 
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -141,6 +142,27 @@ BENCHMARK(write_benchmark<zo_write>)->Name("write/zo/1");
 BENCHMARK(write_benchmark<::write>)->Name("write/libc/1");
 BENCHMARK(read_benchmark<zo_read>)->Name("read/zo/1");
 BENCHMARK(read_benchmark<::read>)->Name("read/libc/1");
+
+// A chain of dependent one-cycle adds: it runs at one add a cycle, so its
+// rate is the core's clock, and the script divides throughputs by it to get
+// bytes per cycle.
+void clock_benchmark(benchmark::State &state) {
+  const int64_t adds_per_call = 1000;
+  for (auto _ : state) {
+    uint64_t chain = 0;
+#if defined(__x86_64__)
+    asm volatile(".rept 1000\n\tadd $1, %0\n\t.endr" : "+r"(chain));
+#elif defined(__aarch64__)
+    asm volatile(".rept 1000\n\tadd %0, %0, #1\n\t.endr" : "+r"(chain));
+#elif defined(__riscv)
+    asm volatile(".rept 1000\n\taddi %0, %0, 1\n\t.endr" : "+r"(chain));
+#endif
+    benchmark::DoNotOptimize(chain);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * adds_per_call);
+}
+
+BENCHMARK(clock_benchmark)->Name("clock/add_chain/1000");
 
 }  // namespace
 

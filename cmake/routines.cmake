@@ -15,6 +15,10 @@ foreach(routine ${ZO_ROUTINES})
   endif()
 endforeach()
 
+if(ZO_SOURCES MATCHES "\\.S(;|$)")
+  enable_language(ASM)
+endif()
+
 # What libzo.so exports: the six routines under one version node.
 list(JOIN ZO_ROUTINES ";\n    " zo_exported)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zo.map CONTENT

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # What zo's objects reference outside themselves: the string routines nothing
 # but what zo_strdup needs, the wrappers nothing but errno's location, and each
-# wrapper its own syscall instruction. ZO_ROUTINES names the routines, one
-# object each.
+# wrapper its own syscall instruction. zo_strlen, zo_strcpy and zo_strcmp,
+# which promise to read each byte with a load of its own and to call
+# nothing, hold no call and no memory access wider than a byte: this is
+# what proves the assembly ones, which no sanitizer instruments. ZO_ROUTINES
+# names the routines, one object each; NM and OBJDUMP may name the target's
+# tools.
 # Usage: ZO_ROUTINES="zo_strlen ..." check_symbols.sh OBJECT...
 set -u
 status=0
 routines=(${ZO_ROUTINES:?ZO_ROUTINES names the routines})
+nm=${NM:-nm}
+objdump=${OBJDUMP:-objdump}
 
 expect_undefined() {
   local object=$1 expected=$2 actual
-  actual=$(nm --undefined-only --format=just-symbols "$object" | sort | tr '\n' ' ')
+  actual=$("$nm" --undefined-only --format=just-symbols "$object" | sort | tr '\n' ' ')
   if [[ "$actual" != "$expected" ]]; then
     echo "FAIL $(basename "$object"): references [${actual}], expected [${expected}]"
     status=1
@@ -19,8 +25,25 @@ expect_undefined() {
 
 expect_syscall() {
   local object=$1
-  if ! objdump --disassemble "$object" | grep -qE $'\tsyscall'; then
+  if ! "$objdump" --disassemble "$object" | grep -qE $'\tsyscall'; then
     echo "FAIL $(basename "$object"): no syscall instruction"
+    status=1
+  fi
+}
+
+# Every instruction of the object that calls out, or touches memory other
+# than one byte at a time (lea computes an address and nop touches nothing).
+expect_byte_accesses_only() {
+  local object=$1 offending
+  offending=$("$objdump" --disassemble -M intel --no-show-raw-insn "$object" |
+    awk -F'\t' 'NF >= 2 && $2 !~ /^(lea|nop)/ {
+      instruction = $2
+      accesses = gsub(/PTR/, "PTR", instruction); bytes = gsub(/BYTE PTR/, "BYTE PTR", instruction)
+      if ($2 ~ /^(call|push|pop)/ || accesses != bytes) print }' |
+    sed 's/^ *//')
+  if [[ -n $offending ]]; then
+    echo "FAIL $(basename "$object"): calls out or reads more than a byte at a time:"
+    echo "$offending"
     status=1
   fi
 }
@@ -36,7 +59,10 @@ for object in "$@"; do
       expect_undefined "$object" "__errno_location "
       expect_syscall "$object"
       ;;
-    *) expect_undefined "$object" "" ;;
+    *)
+      expect_undefined "$object" ""
+      expect_byte_accesses_only "$object"
+      ;;
   esac
   seen=$((seen + 1))
 done
