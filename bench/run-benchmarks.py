@@ -195,7 +195,7 @@ def plot(results, svg, caption):
             panels.append(f"set title '{routine}'\nplot {', '.join(lines)}")
         columns = 2 if len(panels) > 1 else 1
         rows = (len(panels) + columns - 1) // columns
-        caption = caption.replace("'", "")
+        caption = caption.replace('"', "")
         script = "\n".join(
             [
                 f"set terminal svg size 960,{340 * rows + 80} dynamic font 'sans,11' background rgb 'white'",
@@ -209,7 +209,7 @@ def plot(results, svg, caption):
                 "set ylabel 'GB/s (log scale)'",
                 "set key top left",
                 "set grid",
-                f"set multiplot layout {rows},{columns} title 'Throughput by string length\\n{caption}'",
+                f'set multiplot layout {rows},{columns} title "Throughput by string length\\n{caption}"',
                 *panels,
                 "unset multiplot",
             ]

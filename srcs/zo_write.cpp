@@ -1,7 +1,5 @@
-#include "raw_syscall.h"
+#include "syscall/syscall.h"
 #include "zo.h"
-
-#include <sys/syscall.h>
 
 extern "C" ssize_t zo_write(int fd, const void *buf, size_t count) noexcept {
   using namespace zo::detail;

@@ -23,26 +23,55 @@ expect_undefined() {
   fi
 }
 
+# The target's system-call instruction, as objdump prints it.
+case ${ZO_ARCH:-x86_64} in
+  x86_64) syscall_instruction=$'\tsyscall' ;;
+  aarch64) syscall_instruction=$'\tsvc\t#0x0' ;;
+  riscv64) syscall_instruction=$'\tecall' ;;
+  *) echo "FAIL: no system-call instruction known for ${ZO_ARCH}"; exit 1 ;;
+esac
+
 expect_syscall() {
   local object=$1
-  if ! "$objdump" --disassemble "$object" | grep -qE $'\tsyscall'; then
-    echo "FAIL $(basename "$object"): no syscall instruction"
+  if ! "$objdump" --disassemble "$object" | grep -qF "$syscall_instruction"; then
+    echo "FAIL $(basename "$object"): no ${syscall_instruction//$'\t'/ } instruction"
     status=1
   fi
 }
 
 # Every instruction of the object that calls out, or touches memory other
-# than one byte at a time (lea computes an address and nop touches nothing).
+# than one byte at a time.
+offending_instructions() {
+  local object=$1
+  case ${ZO_ARCH:-x86_64} in
+    x86_64)
+      # lea computes an address and nop touches nothing.
+      "$objdump" --disassemble -M intel --no-show-raw-insn "$object" |
+        awk -F'\t' 'NF >= 2 && $2 !~ /^(lea|nop)/ {
+          instruction = $2
+          accesses = gsub(/PTR/, "PTR", instruction); bytes = gsub(/BYTE PTR/, "BYTE PTR", instruction)
+          if ($2 ~ /^(call|push|pop)/ || accesses != bytes) print }'
+      ;;
+    aarch64)
+      # Loads and stores are ld* and st*; the byte ones end in b.
+      "$objdump" --disassemble --no-show-raw-insn "$object" |
+        awk -F'\t' 'NF >= 2 { split($2, word, " ")
+          if (word[1] ~ /^(bl|blr)$/ || (word[1] ~ /^(ld|st)/ && word[1] !~ /^(ldrb|ldrsb|ldurb|ldursb|strb|sturb)$/)) print }'
+      ;;
+    riscv64)
+      "$objdump" --disassemble --no-show-raw-insn -M no-aliases "$object" |
+        awk -F'\t' 'NF >= 2 { split($2, word, " ")
+          if (word[1] ~ /^(c\.)?(lh|lhu|lw|lwu|ld|sh|sw|sd|flw|fld|fsw|fsd|lwsp|ldsp|swsp|sdsp)$/ ||
+              word[1] == "c.jalr" || (word[1] ~ /^jalr?$/ && word[2] ~ /^ra,/)) print }'
+      ;;
+  esac
+}
+
 expect_byte_accesses_only() {
   local object=$1 offending
-  offending=$("$objdump" --disassemble -M intel --no-show-raw-insn "$object" |
-    awk -F'\t' 'NF >= 2 && $2 !~ /^(lea|nop)/ {
-      instruction = $2
-      accesses = gsub(/PTR/, "PTR", instruction); bytes = gsub(/BYTE PTR/, "BYTE PTR", instruction)
-      if ($2 ~ /^(call|push|pop)/ || accesses != bytes) print }' |
-    sed 's/^ *//')
+  offending=$(offending_instructions "$object" | sed 's/^ *//')
   if [[ -n $offending ]]; then
-    echo "FAIL $(basename "$object"): calls out or reads more than a byte at a time:"
+    echo "FAIL $(basename "$object"): calls out or touches more than a byte at a time:"
     echo "$offending"
     status=1
   fi

@@ -14,7 +14,7 @@ for platform in "Linux mips64" "FreeBSD x86_64"; do
   if ((configured == 0)); then
     echo "FAIL: $system on $processor configured"
     status=1
-  elif ! grep -q "supports Linux on x86_64" <<<"$output"; then
+  elif ! grep -q "supports Linux on x86_64, aarch64, riscv64 only" <<<"$output"; then
     echo "FAIL: $system on $processor stopped without naming what is supported:"
     echo "$output"
     status=1

@@ -25,6 +25,18 @@ std::string fixture(const char *name) {
   return read_file(fixtures / name);
 }
 
+// The report of a run without a scratch file. Its last read case asks for
+// EFAULT after a read into a null buffer from descriptor -1, where the kernel
+// answers EBADF; qemu-user checks the buffer first and answers EFAULT.
+std::string report_without_scratch_file() {
+  std::string report = fixture("no_scratch_file_file.txt");
+  if (under_emulator) {
+    const std::string failed = "read to null pointer, errno: \033[31mKO\n\033[0m";
+    report.replace(report.find(failed), failed.size(), "read to null pointer, errno: \033[32mOK\n\033[0m");
+  }
+  return report;
+}
+
 void write_file(const fs::path &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -89,7 +101,7 @@ TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
       reasons += "\n  in " + base.string() + ": " + result.not_started;
       continue;
     }
-    EXPECT_EQ(result.output, fixture("no_scratch_file_file.txt"));
+    EXPECT_EQ(result.output, report_without_scratch_file());
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_FALSE(fs::exists(scratch.path() / scratch_file));
     return;
@@ -102,7 +114,7 @@ TEST_F(Report, RefusesALinkPlantedAtTheScratchName) {
   write_file(target, "precious bytes, not to be overwritten");
   fs::create_symlink(target, scratch_path());
   const RunResult result = run(Output::regular_file);
-  EXPECT_EQ(result.output, fixture("no_scratch_file_file.txt"));
+  EXPECT_EQ(result.output, report_without_scratch_file());
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(target), "precious bytes, not to be overwritten");
 }
@@ -132,7 +144,7 @@ TEST_F(Report, SomethingOtherThanAFileAtTheScratchNameFailsTheReadGroupOnly) {
     const RunResult result = run_program(ZO_SELFTEST, directory.path(), Output::regular_file,
                                          Privileges::keep, std::chrono::seconds(20));
     EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.output, fixture("no_scratch_file_file.txt"));
+    EXPECT_EQ(result.output, report_without_scratch_file());
     EXPECT_EQ(result.exit_status, 1);
     struct stat after {};
     ASSERT_EQ(lstat(path.c_str(), &after), 0);
@@ -144,6 +156,8 @@ TEST_F(Report, SomethingOtherThanAFileAtTheScratchNameFailsTheReadGroupOnly) {
 }
 
 TEST_F(Report, OnTheNullDeviceTheNullBufferWriteSucceedsSoTheRunFails) {
+  if (under_emulator)
+    GTEST_SKIP() << "qemu-user fails a write from a null buffer even where the kernel would not read it";
   const RunResult result = run(Output::null_device);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 1);

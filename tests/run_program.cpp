@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -152,7 +153,7 @@ struct StartFailure {
 }
 
 // Runs in the forked child, before exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const fs::path &program, const fs::path &directory, int child_stdout,
+[[noreturn]] void start_child(char *const *command, const fs::path &directory, int child_stdout,
                               Privileges privileges, int status_pipe) {
   // dup2 onto itself would keep close-on-exec, so descriptor 0, if that is
   // what open gave, is cleared of it instead.
@@ -166,8 +167,30 @@ struct StartFailure {
     report_start_failure(status_pipe, "enter the directory");
   if (child_stdout >= 0 ? dup2(child_stdout, 1) < 0 : close(1) < 0 && errno != EBADF)
     report_start_failure(status_pipe, "standard output");
-  execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+  execv(command[0], command);
   report_start_failure(status_pipe, "run the program");
+}
+
+// The program, after the emulator's words in a cross build; built before
+// the fork, since the child may only make async-signal-safe calls.
+std::vector<std::string> command_words(const fs::path &program) {
+  std::vector<std::string> words;
+#ifdef ZO_TEST_EMULATOR
+  std::istringstream emulator(ZO_TEST_EMULATOR);
+  for (std::string word; emulator >> word;)
+    words.push_back(word);
+  // The emulator is found on PATH, as CTest finds it.
+  if (!words.empty() && words[0].find('/') == std::string::npos) {
+    std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string directory; std::getline(path, directory, ':');)
+      if (access((fs::path(directory) / words[0]).c_str(), X_OK) == 0) {
+        words[0] = (fs::path(directory) / words[0]).string();
+        break;
+      }
+  }
+#endif
+  words.push_back(program.string());
+  return words;
 }
 
 }  // namespace
@@ -207,9 +230,15 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
   const int status_reader = above_standard(status_ends[0], "pipe2");
   const int status_writer = above_standard(status_ends[1], "pipe2");
 
+  std::vector<std::string> words = command_words(program);
+  std::vector<char *> command;
+  for (std::string &word : words)
+    command.push_back(word.data());
+  command.push_back(nullptr);
+
   const pid_t child = checked(fork(), "fork");
   if (child == 0)
-    start_child(program, directory, child_stdout, privileges, status_writer);
+    start_child(command.data(), directory, child_stdout, privileges, status_writer);
   close(status_writer);
 
   // A pipe's write end is closed here so that reading it ends at end of

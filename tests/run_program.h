@@ -6,6 +6,17 @@
 #include <filesystem>
 #include <string>
 
+// True in a cross build, where every program runs under qemu-user. qemu
+// checks a buffer's whole range before it hands a read or a write to the
+// kernel, which the kernel itself does only for the bytes it moves: there a
+// null or oversized buffer fails with EFAULT even on a bad descriptor, on the
+// null device, or past what a file holds.
+#ifdef ZO_TEST_EMULATOR
+inline constexpr bool under_emulator = true;
+#else
+inline constexpr bool under_emulator = false;
+#endif
+
 enum class Output { terminal, regular_file, pipe, null_device, full_device, closed };
 
 struct RunResult {

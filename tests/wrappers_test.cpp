@@ -200,6 +200,8 @@ TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
 }
 
 TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
+  if (under_emulator)
+    GTEST_SKIP() << "qemu-user checks the whole 4 GiB range before the call, which the kernel does not";
   // A count cut to its low 32 bits would be 5; whole, the read takes all
   // twelve bytes of the file.
   ScratchDirectory scratch;

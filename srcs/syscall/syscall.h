@@ -1,0 +1,35 @@
+// The one place where zo enters the kernel: each architecture's system-call
+// instruction, chosen here and nowhere else, and the conversion of a
+// negative answer into -1 and errno, shared by all of them. The call
+// numbers come from the target's <sys/syscall.h>.
+#pragma once
+
+#include <sys/syscall.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+#if defined(__x86_64__)
+#include "x86_64.h"
+#elif defined(__aarch64__)
+#include "aarch64.h"
+#elif defined(__riscv) && __riscv_xlen == 64
+#include "riscv64.h"
+#else
+// Configuring for such a target already stops with a clearer message.
+// cppcheck-suppress preprocessorErrorDirective
+#error "zo has no system-call layer for this architecture"
+#endif
+
+namespace zo::detail {
+
+// errno is touched on the failure path only.
+inline ssize_t syscall_result(long answer) noexcept {
+  if (answer < 0) [[unlikely]] {
+    errno = static_cast<int>(-answer);
+    return -1;
+  }
+  return answer;
+}
+
+}  // namespace zo::detail
