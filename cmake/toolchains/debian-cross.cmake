@@ -1,0 +1,18 @@
+# A cross build for Linux on ZO_CROSS_PROCESSOR with Debian's
+# g++-<processor>-linux-gnu, whose target files lie in /usr/<triple>; CTest
+# runs every test program under Debian's qemu-user. Included by the
+# per-processor toolchain files beside it.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${ZO_CROSS_PROCESSOR})
+
+set(zo_triple ${ZO_CROSS_PROCESSOR}-linux-gnu)
+set(CMAKE_C_COMPILER ${zo_triple}-gcc)
+set(CMAKE_CXX_COMPILER ${zo_triple}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${zo_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${ZO_CROSS_PROCESSOR} -L /usr/${zo_triple})
