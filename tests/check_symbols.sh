@@ -40,29 +40,40 @@ expect_syscall() {
 }
 
 # Every instruction of the object that calls out, or touches memory other
-# than one byte at a time.
+# than one byte at a time. The routine's own stack frame is not string
+# memory: accesses through the stack pointer, or the frame pointer once the
+# routine has set one up (an unoptimised build keeps its locals there), are
+# left alone.
 offending_instructions() {
   local object=$1
   case ${ZO_ARCH:-x86_64} in
     x86_64)
       # lea computes an address and nop touches nothing.
       "$objdump" --disassemble -M intel --no-show-raw-insn "$object" |
-        awk -F'\t' 'NF >= 2 && $2 !~ /^(lea|nop)/ {
+        awk -F'\t' '$2 ~ /^mov +rbp,rsp$/ { framed = 1 }
+          NF >= 2 && $2 !~ /^(lea|nop|push|pop)/ {
           instruction = $2
+          gsub(/[A-Z]+ PTR \[rsp[^]]*\]/, "", instruction)
+          if (framed) gsub(/[A-Z]+ PTR \[rbp[^]]*\]/, "", instruction)
           accesses = gsub(/PTR/, "PTR", instruction); bytes = gsub(/BYTE PTR/, "BYTE PTR", instruction)
-          if ($2 ~ /^(call|push|pop)/ || accesses != bytes) print }'
+          if ($2 ~ /^call/ || accesses != bytes) print }'
       ;;
     aarch64)
-      # Loads and stores are ld* and st*; the byte ones end in b.
+      # Loads and stores are ld* and st*; the byte ones end in b. objdump
+      # puts the mnemonic and its operands in two tab-separated fields.
       "$objdump" --disassemble --no-show-raw-insn "$object" |
-        awk -F'\t' 'NF >= 2 { split($2, word, " ")
-          if (word[1] ~ /^(bl|blr)$/ || (word[1] ~ /^(ld|st)/ && word[1] !~ /^(ldrb|ldrsb|ldurb|ldursb|strb|sturb)$/)) print }'
+        awk -F'\t' '$2 == "mov" && $3 ~ /^x29, sp$/ { framed = 1 }
+          NF >= 2 {
+          on_stack = $3 ~ /\[sp[],]/ || (framed && $3 ~ /\[x29[],]/)
+          if ($2 ~ /^(bl|blr)$/ || ($2 ~ /^(ld|st)/ && $2 !~ /^(ldrb|ldrsb|ldurb|ldursb|strb|sturb)$/ && !on_stack)) print }'
       ;;
     riscv64)
       "$objdump" --disassemble --no-show-raw-insn -M no-aliases "$object" |
-        awk -F'\t' 'NF >= 2 { split($2, word, " ")
-          if (word[1] ~ /^(c\.)?(lh|lhu|lw|lwu|ld|sh|sw|sd|flw|fld|fsw|fsd|lwsp|ldsp|swsp|sdsp)$/ ||
-              word[1] == "c.jalr" || (word[1] ~ /^jalr?$/ && word[2] ~ /^ra,/)) print }'
+        awk -F'\t' '$2 ~ /^(c\.)?addi(4spn)?$/ && $3 ~ /^s0,sp,/ { framed = 1 }
+          NF >= 2 {
+          on_stack = $3 ~ /\(sp\)/ || $2 ~ /sp$/ || (framed && $3 ~ /\(s0\)/)
+          if (($2 ~ /^(c\.)?(lh|lhu|lw|lwu|ld|sh|sw|sd|flw|fld|fsw|fsd|lwsp|ldsp|swsp|sdsp)$/ && !on_stack) ||
+              $2 == "c.jalr" || ($2 ~ /^jalr?$/ && $3 ~ /^ra,/)) print }'
       ;;
   esac
 }
