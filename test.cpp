@@ -104,6 +104,7 @@ static int open_scratch_file(int flags, mode_t mode) {
   return fd;
 }
 
+// Out of line for the same reason as test_write.
 [[gnu::noinline]] static int test_read() {
   const int nb_tests = 8;
   int passed = 0;
@@ -131,8 +132,8 @@ static int open_scratch_file(int flags, mode_t mode) {
 }
 
 // A null copy passes as the out-of-memory path only if memory really is out:
-// a duplicate that asks for a wrong size and fails is no pass.
-// The probe is kept in a volatile so that the compiler cannot pair the
+// a duplicate that asks for a wrong size and fails is no pass. The probe is
+// kept in a volatile so that the compiler cannot pair the
 // malloc with the free and drop both, answering as if memory were plentiful.
 static bool allocation_fails(size_t size) {
   void *volatile probe = malloc(size);
