@@ -106,8 +106,8 @@ def print_table(results):
     for routine, length in keys:
         zo = statistics.median(results[(routine, "zo", length)])
         is_call = routine in ("write", "read")
-        cells = [f"{zo / 1e6:.2f} Mcall/s" if is_call else f"{zo / 1e9:.2f} GB/s"]
-        cells[0] = f"{cells[0]:>16}"
+        rate = f"{zo / 1e6:.2f} Mcall/s" if is_call else f"{zo / 1e9:.2f} GB/s"
+        cells = [f"{rate:>16}"]
         for implementation, width in (("zo", 9), ("plain", 11)):
             value = None if is_call else bytes_per_cycle(results, routine, implementation, length)
             cells.append(f"{value:>{width}.2f}" if value is not None else f"{'-':>{width}}")

@@ -20,16 +20,16 @@ prefix="$work/the prefix"
 
 # The prefix is chosen at install time, not at configure time: what is
 # installed must not depend on where the build thought it would go.
-build_and_install() {
+build_zo() {
   local kind=$1 shared=$2; shift 2
-  step "build and install zo ($kind)"
+  step "build zo ($kind)"
   cmake -S "$source_dir" -B "$work/zo_$kind" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZO_BUILD_TESTS=OFF \
     -DBUILD_SHARED_LIBS="$shared" -DCMAKE_INSTALL_PREFIX=/nonexistent "$@" >/dev/null
   cmake --build "$work/zo_$kind" >/dev/null
 }
-build_and_install static OFF
+build_zo static OFF
 cmake --install "$work/zo_static" --prefix "$prefix" >/dev/null
-build_and_install shared ON
+build_zo shared ON
 cmake --install "$work/zo_shared" --prefix "$prefix" >/dev/null
 
 libdir=$(dirname "$(find "$prefix" -name 'zo.pc')")/..
@@ -139,7 +139,7 @@ fi
 
 step "an absolute CMAKE_INSTALL_LIBDIR: the installed self-test finds libzo.so"
 absolute_prefix=$work/absolute
-build_and_install shared_absolute ON -DCMAKE_INSTALL_PREFIX="$absolute_prefix" \
+build_zo shared_absolute ON -DCMAKE_INSTALL_PREFIX="$absolute_prefix" \
   -DCMAKE_INSTALL_LIBDIR="$absolute_prefix/lib-elsewhere"
 cmake --install "$work/zo_shared_absolute" >/dev/null
 [[ -e $absolute_prefix/lib-elsewhere/libzo.so.1 ]] || fail "libzo.so.1 is not in the absolute library directory"
