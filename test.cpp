@@ -8,10 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+// C headers only: the program builds against a C library's headers alone.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 static const char pass_verdict[] = "\033[32mOK\n\033[0m";
 static const char fail_verdict[] = "\033[31mKO\n\033[0m";

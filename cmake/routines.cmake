@@ -5,10 +5,10 @@ set(ZO_WRAPPERS zo_write zo_read)
 set(ZO_ROUTINES ${ZO_STRING_ROUTINES} ${ZO_WRAPPERS})
 
 # A routine's source is srcs/<arch>/<routine>.S where the architecture has a
-# hand-written one, srcs/<routine>.cpp otherwise.
+# hand-written one and ZO_ASSEMBLY is on, srcs/<routine>.cpp otherwise.
 set(ZO_SOURCES)
 foreach(routine ${ZO_ROUTINES})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/srcs/${ZO_ARCH}/${routine}.S)
+  if(ZO_ASSEMBLY AND EXISTS ${PROJECT_SOURCE_DIR}/srcs/${ZO_ARCH}/${routine}.S)
     list(APPEND ZO_SOURCES ${PROJECT_SOURCE_DIR}/srcs/${ZO_ARCH}/${routine}.S)
   else()
     list(APPEND ZO_SOURCES ${PROJECT_SOURCE_DIR}/srcs/${routine}.cpp)
@@ -17,6 +17,15 @@ endforeach()
 
 if(ZO_SOURCES MATCHES "\\.S(;|$)")
   enable_language(ASM)
+  # The assembly is built with the build's C flags, as the C and C++ sources
+  # are: CFLAGS and CMAKE_C_FLAGS, and the build type's. So -g there gives it
+  # debug information, and -ffile-prefix-map keeps the checkout's path out of
+  # it.
+  string(APPEND CMAKE_ASM_FLAGS " ${CMAKE_C_FLAGS}")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" zo_build_type)
+  foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL ${zo_build_type})
+    set(CMAKE_ASM_FLAGS_${config} "${CMAKE_C_FLAGS_${config}}")
+  endforeach()
 endif()
 
 # What libzo.so exports: the six routines under one version node.

@@ -3,15 +3,21 @@
 # library and the self-test; exits non-zero on any finding. The compiler
 # flags come from the compile_commands.json of a clang configuration in
 # build/analysis, so that the analysers see each source as the build does.
+# That configuration builds every routine from its portable source, so that
+# the database holds each one under srcs/, including those that a default
+# build takes from the assembly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 analysis=build/analysis
 cmake -S . -B "$analysis" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DZO_BUILD_TESTS=OFF -DZO_INSTALL=OFF >/dev/null
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DZO_BUILD_TESTS=OFF -DZO_INSTALL=OFF -DZO_ASSEMBLY=OFF >/dev/null
 database=$analysis/compile_commands.json
 
 sources=(srcs/*.cpp test.cpp)
+for source in srcs/*.cpp; do
+  grep -qF "/$source\"" "$database" || { echo "$source is not in $database"; exit 1; }
+done
 status=0
 
 echo "clang-tidy"

@@ -1,14 +1,14 @@
 #include "internal.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <errno.h>
+#include <stdlib.h>
 
 extern "C" char *zo_strdup(const char *s) noexcept {
   if (s == nullptr)
     return nullptr;
   const size_t length = zo_strlen_internal(s);
   const int errno_before = errno;
-  auto *copy = static_cast<char *>(std::malloc(length + 1));
+  auto *copy = static_cast<char *>(malloc(length + 1));
   if (copy == nullptr) {
     // Not every allocator sets errno, and some set something else.
     errno = ENOMEM;

@@ -4,15 +4,19 @@
 # wrapper its own syscall instruction. zo_strlen, zo_strcpy and zo_strcmp,
 # which promise to read each byte with a load of its own and to call
 # nothing, hold no call and no memory access wider than a byte: this is
-# what proves the assembly ones, which no sanitizer instruments. ZO_ROUTINES
-# names the routines, one object each; NM and OBJDUMP may name the target's
-# tools.
+# what proves the assembly ones, which no sanitizer instruments. Every
+# function of every object is covered by unwind information (an FDE), so
+# that debuggers and backtraces see through it, and where an object claims
+# indirect-branch tracking, every function it defines starts with endbr64.
+# ZO_ROUTINES names the routines, one object each; NM, OBJDUMP and READELF
+# may name the target's tools.
 # Usage: ZO_ROUTINES="zo_strlen ..." check_symbols.sh OBJECT...
 set -u
 status=0
 routines=(${ZO_ROUTINES:?ZO_ROUTINES names the routines})
 nm=${NM:-nm}
 objdump=${OBJDUMP:-objdump}
+readelf=${READELF:-readelf}
 
 expect_undefined() {
   local object=$1 expected=$2 actual
@@ -88,6 +92,49 @@ expect_byte_accesses_only() {
   fi
 }
 
+# The functions an object defines, "START SIZE SECTION NAME", START and
+# SIZE as numbers the shell reads; with "global", the ones it exports.
+defined_functions() {
+  local object=$1 binding=${2:-any}
+  "$readelf" --wide --sections "$object" | sed -n 's/^ *\[ *\([0-9]*\)\] \([^ ]*\).*/\1 \2/p' |
+    awk -v binding="$binding" 'NR == FNR { section[$1] = $2; next }
+      $4 == "FUNC" && $7 != "UND" && (binding == "any" || $5 == "GLOBAL") {
+        print "0x" $2, $3, section[$7], $8 }' - <("$readelf" --wide --syms "$object")
+}
+
+expect_unwind_information() {
+  local object=$1 start size section name covered begin end
+  local -a fdes
+  mapfile -t fdes < <("$readelf" --debug-dump=frames "$object" |
+    sed -n 's/.* FDE .*pc=\([0-9a-f]*\)\.\.\([0-9a-f]*\).*/0x\1 0x\2/p')
+  while read -r start size section name; do
+    covered=0
+    for range in "${fdes[@]}"; do
+      read -r begin end <<<"$range"
+      if ((begin <= start && start + size <= end)); then covered=1; fi
+    done
+    if ((!covered)); then
+      echo "FAIL $(basename "$object"): no unwind information (FDE) covers $name"
+      status=1
+    fi
+  done < <(defined_functions "$object")
+}
+
+# An object marked for IBT promises that an indirect call may land on each of
+# its functions, which the processor then allows only onto endbr64.
+expect_landing_pads() {
+  local object=$1 start size section name first
+  "$readelf" --notes "$object" | grep -q 'x86 feature:.*IBT' || return 0
+  while read -r start size section name; do
+    first=$("$objdump" --disassemble --section="$section" --start-address="$start" --no-show-raw-insn "$object" |
+      awk -F'\t' '/^ *[0-9a-f]+:\t/ { print $2; exit }')
+    if [[ ${first%% *} != endbr64 ]]; then
+      echo "FAIL $(basename "$object"): claims IBT, but $name starts with [$first], not endbr64"
+      status=1
+    fi
+  done < <(defined_functions "$object" global)
+}
+
 seen=0
 for object in "$@"; do
   routine=$(basename "$object")
@@ -104,6 +151,8 @@ for object in "$@"; do
       expect_byte_accesses_only "$object"
       ;;
   esac
+  expect_unwind_information "$object"
+  expect_landing_pads "$object"
   seen=$((seen + 1))
 done
 

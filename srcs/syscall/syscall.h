@@ -4,12 +4,13 @@
 // numbers come from the target's <sys/syscall.h>.
 #pragma once
 
+// The C headers, not their C++ forms: the routines are built against the C
+// library's headers alone, which on musl are all there is.
+#include <errno.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 
-#include <cerrno>
-
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__ILP32__)
 #include "x86_64.h"
 #elif defined(__aarch64__)
 #include "aarch64.h"

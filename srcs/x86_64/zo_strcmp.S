@@ -27,7 +27,11 @@
    The answer is formed from registers, never by reading a byte again: at a
    kind-A difference the flags of the byte compare a - s2[k] are still
    live, and at a kind-B stop s2[k] is recovered as a - 1 - cl, then
-   compared with a as a byte. setg and setl read the signed result. */
+   compared with a as a byte. setg and setl read the signed result.
+
+   The routine calls nothing and never moves rsp, so its unwind rule is the
+   one a call sets up, the return address at 0(%rsp), for every
+   instruction: .cfi_startproc alone says so to unwinders and debuggers. */
 
 #if defined(__CET__)
 #include <cet.h>
@@ -43,6 +47,7 @@
         .type   zo_strcmp, @function
         .p2align 5
 zo_strcmp:
+        .cfi_startproc
         _CET_ENDBR
         xorl    %eax, %eax
         testq   %rdi, %rdi
@@ -95,6 +100,7 @@ zo_strcmp:
         xorl    %eax, %eax
 .Lreturn:
         ret
+        .cfi_endproc
         .size   zo_strcmp, . - zo_strcmp
 
         .section .note.GNU-stack, "", @progbits

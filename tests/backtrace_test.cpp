@@ -1,0 +1,91 @@
+// A fault inside a string routine unwinds through it: a backtrace taken in
+// the SIGSEGV handler reaches the code that called the routine. Without
+// unwind information for the routine, the unwinder stops inside it.
+#include "guarded_memory.h"
+#include "zo.h"
+
+#include <execinfo.h>
+#include <gtest/gtest.h>
+#include <setjmp.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int most_frames = 128;
+void *frames_at_fault[most_frames];
+volatile sig_atomic_t depth_at_fault = 0;
+sigjmp_buf after_fault;
+
+void on_fault(int) {
+  depth_at_fault = backtrace(frames_at_fault, most_frames);
+  siglongjmp(after_fault, 1);
+}
+
+struct Unwound {
+  bool faulted = false;
+  bool reached_the_caller = false;
+  int depth = 0;
+};
+
+// Runs `call`, which must fault, and tells whether the backtrace taken at the
+// fault holds the return address into this function's caller: the test
+// itself, two frames above the routine and whatever calls it.
+[[gnu::noinline]] Unwound unwind_from_a_fault_in(const std::function<void()> &call) {
+  void *const into_the_caller = __builtin_return_address(0);
+  // Loads the unwinder before the handler needs it.
+  void *warm_up[1];
+  if (backtrace(warm_up, 1) != 1)
+    return {};
+  struct sigaction action {};
+  action.sa_handler = on_fault;
+  struct sigaction previous_segv {};
+  struct sigaction previous_bus {};
+  sigaction(SIGSEGV, &action, &previous_segv);
+  sigaction(SIGBUS, &action, &previous_bus);
+  Unwound unwound;
+  depth_at_fault = 0;
+  if (sigsetjmp(after_fault, 1) == 0) {
+    call();
+  } else {
+    unwound.faulted = true;
+    unwound.depth = depth_at_fault;
+    const auto end = frames_at_fault + unwound.depth;
+    unwound.reached_the_caller = std::find(frames_at_fault, end, into_the_caller) != end;
+  }
+  sigaction(SIGSEGV, &previous_segv, nullptr);
+  sigaction(SIGBUS, &previous_bus, nullptr);
+  return unwound;
+}
+
+// Bytes with no terminator, right up to the guard page.
+char *unterminated(const GuardedMemory &memory, size_t length) {
+  char *start = memory.end() - length;
+  std::memset(start, 'x', length);
+  return start;
+}
+
+TEST(ABacktraceFromAFault, ReachesTheCallerOfEachStringRoutine) {
+  GuardedMemory first(64);
+  GuardedMemory second(64);
+  char *a = unterminated(first, 40);
+  char *b = unterminated(second, 40);
+  static char dest[64];
+  const std::pair<const char *, std::function<void()>> routines[] = {
+      {"zo_strlen", [&] { (void)zo_strlen(a); }},
+      {"zo_strcpy", [&] { (void)zo_strcpy(dest, a); }},
+      {"zo_strcmp", [&] { (void)zo_strcmp(a, b); }},
+  };
+  for (const auto &[name, call] : routines) {
+    const Unwound unwound = unwind_from_a_fault_in(call);
+    ASSERT_TRUE(unwound.faulted) << name << " read past the guard without a fault";
+    EXPECT_TRUE(unwound.reached_the_caller)
+        << "the backtrace from a fault in " << name << " stops after " << unwound.depth << " frames";
+  }
+}
+
+}  // namespace
