@@ -1,7 +1,9 @@
-// Turns fuzz input into strings that end exactly at the end of their heap
-// block, so that AddressSanitizer reports any byte read or written past a
-// terminator.
+// Turns fuzz input into strings that end right before a guard page, so that
+// a byte read or written past a terminator, or past a difference, faults at
+// once: in the assembly too, which no sanitizer instruments.
 #pragma once
+
+#include "guarded_memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,14 +15,30 @@ inline std::string_view up_to_terminator(std::string_view bytes) {
   return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
 }
 
-// A block of exactly text.size() + 1 bytes holding the text and its terminator.
-inline std::unique_ptr<char[]> exact_string(std::string_view text) {
-  auto block = std::make_unique<char[]>(text.size() + 1);
-  std::memcpy(block.get(), text.data(), text.size());
-  block[text.size()] = '\0';
-  return block;
-}
-
 inline std::string_view as_text(const unsigned char *data, size_t size) {
   return {reinterpret_cast<const char *>(data), size};
 }
+
+// One place for a string that ends at a guard page, kept from one input to
+// the next and grown when an input needs more room.
+class GuardedPlace {
+ public:
+  // The text and its terminator, the terminator the last byte before the
+  // guard page.
+  const char *place(std::string_view text) { return memory_for(text.size() + 1).place_at_end(text); }
+
+  // `size` writable bytes, the last of them right before the guard page.
+  char *room(size_t size) { return memory_for(size).end() - size; }
+
+ private:
+  GuardedMemory &memory_for(size_t size) {
+    if (!memory_ || capacity_ < size) {
+      capacity_ = std::max(size, size_t{1} << 16);
+      memory_ = std::make_unique<GuardedMemory>(capacity_);
+    }
+    return *memory_;
+  }
+
+  std::unique_ptr<GuardedMemory> memory_;
+  size_t capacity_ = 0;
+};

@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+  static GuardedPlace source_place;
   const std::string_view text = up_to_terminator(as_text(data, size));
-  const auto source = exact_string(text);
-  char *copy = zo_strdup(source.get());
+  const char *source = source_place.place(text);
+  char *copy = zo_strdup(source);
   // The model: a different block holding the same bytes and one terminator.
-  if (copy == nullptr || copy == source.get() || std::memcmp(copy, source.get(), text.size() + 1) != 0)
+  if (copy == nullptr || copy == source || std::memcmp(copy, source, text.size() + 1) != 0)
     std::abort();
   std::free(copy);
   return 0;

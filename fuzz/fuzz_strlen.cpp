@@ -10,9 +10,9 @@ size_t model_strlen(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+  static GuardedPlace place;
   const std::string_view text = up_to_terminator(as_text(data, size));
-  const auto string = exact_string(text);
-  if (zo_strlen(string.get()) != model_strlen(text))
+  if (zo_strlen(place.place(text)) != model_strlen(text))
     std::abort();
   return 0;
 }

@@ -79,10 +79,12 @@ TEST_F(Report, OverALongerScratchFileKeepsItsTail) {
 }
 
 // The unprivileged user runs a copy of the program from a read-only
-// directory. Where the first candidate place cannot serve (a temporary
-// directory that user cannot enter, a mount that forbids running programs),
-// the next is tried; where none can, or privileges cannot be dropped, the
-// test is skipped with the reason.
+// directory, with a copy of the shared library beside it in a shared build:
+// the build tree, where the program would look for it, may lie where that
+// user cannot enter. Where the first candidate place cannot serve (a
+// temporary directory that user cannot enter, a mount that forbids running
+// programs), the next is tried; where none can, or privileges cannot be
+// dropped, the test is skipped with the reason.
 TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
   const fs::perms read_and_run = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
@@ -95,8 +97,15 @@ TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
     const fs::path program = scratch.path() / "zo_selftest";
     fs::copy_file(ZO_SELFTEST, program);
     fs::permissions(program, read_and_run);
+    fs::path library_directory;
+#ifdef ZO_SHARED_LIBRARY
+    library_directory = scratch.path();
+    fs::copy_file(ZO_SHARED_LIBRARY, library_directory / ZO_SHARED_LIBRARY_SONAME);
+    fs::permissions(library_directory / ZO_SHARED_LIBRARY_SONAME, read_and_run);
+#endif
     fs::permissions(scratch.path(), read_and_run);
-    const RunResult result = run_program(program, scratch.path(), Output::regular_file, Privileges::drop);
+    const RunResult result = run_program(program, scratch.path(), Output::regular_file, Privileges::drop,
+                                         std::chrono::seconds(60), library_directory);
     if (!result.not_started.empty()) {
       reasons += "\n  in " + base.string() + ": " + result.not_started;
       continue;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -153,8 +154,8 @@ struct StartFailure {
 }
 
 // Runs in the forked child, before exec: only async-signal-safe calls.
-[[noreturn]] void start_child(char *const *command, const fs::path &directory, int child_stdout,
-                              Privileges privileges, int status_pipe) {
+[[noreturn]] void start_child(char *const *command, char *const *environment, const fs::path &directory,
+                              int child_stdout, Privileges privileges, int status_pipe) {
   // dup2 onto itself would keep close-on-exec, so descriptor 0, if that is
   // what open gave, is cleared of it instead.
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -167,7 +168,7 @@ struct StartFailure {
     report_start_failure(status_pipe, "enter the directory");
   if (child_stdout >= 0 ? dup2(child_stdout, 1) < 0 : close(1) < 0 && errno != EBADF)
     report_start_failure(status_pipe, "standard output");
-  execv(command[0], command);
+  execve(command[0], command, environment);
   report_start_failure(status_pipe, "run the program");
 }
 
@@ -193,10 +194,31 @@ std::vector<std::string> command_words(const fs::path &program) {
   return words;
 }
 
+// This process's environment, with LD_LIBRARY_PATH set to `library_directory`
+// if one is given; built before the fork, like the command.
+std::vector<std::string> environment_strings(const fs::path &library_directory) {
+  std::vector<std::string> strings;
+  const std::string library_path = "LD_LIBRARY_PATH=";
+  for (char **entry = environ; *entry != nullptr; ++entry)
+    if (library_directory.empty() || std::string_view(*entry).substr(0, library_path.size()) != library_path)
+      strings.emplace_back(*entry);
+  if (!library_directory.empty())
+    strings.push_back(library_path + library_directory.string());
+  return strings;
+}
+
+std::vector<char *> pointers_to(std::vector<std::string> &strings) {
+  std::vector<char *> pointers;
+  for (std::string &string : strings)
+    pointers.push_back(string.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 RunResult run_program(const fs::path &program, const fs::path &directory, Output output,
-                      Privileges privileges, std::chrono::seconds timeout) {
+                      Privileges privileges, std::chrono::seconds timeout, const fs::path &library_directory) {
   int child_stdout = -1;
   int reader = -1;  // the end the output is collected from, for a terminal or a pipe
   switch (output) {
@@ -231,14 +253,13 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
   const int status_writer = above_standard(status_ends[1], "pipe2");
 
   std::vector<std::string> words = command_words(program);
-  std::vector<char *> command;
-  for (std::string &word : words)
-    command.push_back(word.data());
-  command.push_back(nullptr);
+  const std::vector<char *> command = pointers_to(words);
+  std::vector<std::string> variables = environment_strings(library_directory);
+  const std::vector<char *> environment = pointers_to(variables);
 
   const pid_t child = checked(fork(), "fork");
   if (child == 0)
-    start_child(command.data(), directory, child_stdout, privileges, status_writer);
+    start_child(command.data(), environment.data(), directory, child_stdout, privileges, status_writer);
   close(status_writer);
 
   // A pipe's write end is closed here so that reading it ends at end of

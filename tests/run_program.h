@@ -35,10 +35,12 @@ enum class Privileges { keep, drop };
 // Runs `program` with no arguments in `directory`, standard input on /dev/null.
 // Privileges::drop runs it as the unprivileged user "nobody" when the tests
 // run as root, so that file permissions apply to it. A program still running
-// after `timeout` is killed.
+// after `timeout` is killed. A `library_directory` is where the dynamic
+// loader looks first for the libraries the program needs (LD_LIBRARY_PATH).
 RunResult run_program(const std::filesystem::path &program, const std::filesystem::path &directory,
                       Output output, Privileges privileges = Privileges::keep,
-                      std::chrono::seconds timeout = std::chrono::seconds(60));
+                      std::chrono::seconds timeout = std::chrono::seconds(60),
+                      const std::filesystem::path &library_directory = {});
 
 std::string read_file(const std::filesystem::path &path);
 

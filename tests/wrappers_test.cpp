@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -87,9 +89,11 @@ TEST_P(Wrappers, MoveBytesAndLeaveErrnoAlone) {
   EXPECT_EQ(zo_read(channel.reader, buf, 1), 1);
   EXPECT_EQ(buf[0], 'p');
   EXPECT_EQ(zo_read(channel.reader, buf, 0), 0);
+  // Closed first, so that a wrapper that read on for the whole buffer would
+  // meet the end rather than wait on the pipe.
+  channel.close_writer();
   EXPECT_EQ(zo_read(channel.reader, buf, sizeof buf), 11);
   EXPECT_EQ(std::string(buf, 11), "atate douce");
-  channel.close_writer();
   EXPECT_EQ(zo_read(channel.reader, buf, sizeof buf), 0) << "end of file";
   EXPECT_EQ(errno, untouched);
 }
@@ -121,13 +125,6 @@ TEST(WrappersOnABadDescriptor, FailWithEbadfWhateverTheCount) {
     EXPECT_EQ(call(), -1) << name;
     EXPECT_EQ(errno, EBADF) << name;
   }
-}
-
-TEST(WrappersAddNothing, AShortReadReturnsWhatWasThere) {
-  Channel pipe;
-  ASSERT_EQ(write(pipe.writer, "abc", 3), 3);
-  char buf[100];
-  EXPECT_EQ(zo_read(pipe.reader, buf, sizeof buf), 3);
 }
 
 TEST(WrappersAddNothing, APartialWriteReturnsWhatTheKernelTook) {
@@ -165,38 +162,191 @@ TEST(WrappersAddNothing, KernelErrorsPassThroughUnchanged) {
 
 void on_alarm(int) {}
 
+// A SIGALRM handler installed without SA_RESTART, so that the kernel answers
+// a blocked call that a signal interrupts with EINTR, or with what it had
+// moved by then, rather than restarting it.
+class AlarmHandler {
+ public:
+  AlarmHandler() {
+    struct sigaction action {};
+    action.sa_handler = on_alarm;
+    if (sigaction(SIGALRM, &action, &previous_) != 0)
+      throw std::runtime_error("sigaction failed");
+  }
+  ~AlarmHandler() { sigaction(SIGALRM, &previous_, nullptr); }
+  AlarmHandler(const AlarmHandler &) = delete;
+  AlarmHandler &operator=(const AlarmHandler &) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// SIGALRM every 50 ms through that handler: a call entered after the first
+// alarm is interrupted all the same, and a wrapper that retries is
+// interrupted again at every try.
+class RepeatedAlarm {
+ public:
+  RepeatedAlarm() {
+    itimerval timer{};
+    timer.it_value.tv_usec = 50'000;
+    timer.it_interval.tv_usec = 50'000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
+  ~RepeatedAlarm() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+  }
+  RepeatedAlarm(const RepeatedAlarm &) = delete;
+  RepeatedAlarm &operator=(const RepeatedAlarm &) = delete;
+
+ private:
+  AlarmHandler handler_;
+};
+
+// What a wrapper that loops or retries would wait for forever: should the
+// call under test not have returned within two seconds, `unblock` runs on a
+// thread of its own and gives that call what it waits for, so that such a
+// wrapper comes back at once with a wrong answer and the test fails there,
+// instead of hanging until a timeout. `unblock` gets a future that becomes
+// ready once the call has returned. The thread never takes SIGALRM itself.
+class Rescue {
+ public:
+  explicit Rescue(std::function<void(const std::shared_future<void> &)> unblock)
+      : returned_future_(returned_.get_future().share()) {
+    sigset_t alarm_only;
+    sigemptyset(&alarm_only);
+    sigaddset(&alarm_only, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
+    thread_ = std::thread([unblock = std::move(unblock), returned = returned_future_] {
+      if (returned.wait_for(std::chrono::seconds(2)) == std::future_status::timeout)
+        unblock(returned);
+    });
+    pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
+  }
+  ~Rescue() {
+    call_returned();
+    thread_.join();
+  }
+  Rescue(const Rescue &) = delete;
+  Rescue &operator=(const Rescue &) = delete;
+
+  void call_returned() {
+    if (!answered_) {
+      answered_ = true;
+      returned_.set_value();
+    }
+  }
+
+ private:
+  std::promise<void> returned_;
+  std::shared_future<void> returned_future_;
+  bool answered_ = false;
+  std::thread thread_;
+};
+
+// Reads the pipe empty, again and again, until the call has returned.
+auto drain(int reader) {
+  return [reader](const std::shared_future<void> &returned) {
+    std::vector<char> sink(1 << 16);
+    do {
+      pollfd ready{reader, POLLIN, 0};
+      if (poll(&ready, 1, 10) > 0)
+        (void)!read(reader, sink.data(), sink.size());
+    } while (returned.wait_for(std::chrono::seconds(0)) == std::future_status::timeout);
+  };
+}
+
+struct Answer {
+  ssize_t result;
+  int error;
+};
+
+// Calls `call` with errno cleared, under the rescue; the answer and the
+// errno it left.
+Answer rescued(Rescue &rescue, const std::function<ssize_t()> &call) {
+  errno = 0;
+  const ssize_t result = call();
+  const int error = errno;
+  rescue.call_returned();
+  return {result, error};
+}
+
+int pipe_capacity(const Channel &pipe) {
+  const int capacity = fcntl(pipe.writer, F_GETPIPE_SZ);
+  if (capacity <= 0)
+    throw std::runtime_error("F_GETPIPE_SZ failed");
+  return capacity;
+}
+
+// Fills a blocking pipe to its capacity, without blocking.
+void fill(const Channel &pipe) {
+  const std::vector<char> bytes(static_cast<size_t>(pipe_capacity(pipe)), 'f');
+  const int flags = fcntl(pipe.writer, F_GETFL);
+  fcntl(pipe.writer, F_SETFL, flags | O_NONBLOCK);
+  if (write(pipe.writer, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("cannot fill the pipe");
+  fcntl(pipe.writer, F_SETFL, flags);
+}
+
+int bytes_queued(int reader) {
+  int queued = 0;
+  return ioctl(reader, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
+// The kernel takes a pipe's capacity and blocks for the rest; one signal,
+// sent once the pipe is full, makes it answer with what it took, and that
+// one call is the answer. A wrapper that wrote on for the rest would block
+// again, with no second signal, until the rescue drained the pipe.
+TEST(WrappersAddNothing, AWriteReturnsWhatTheKernelTookInOneCall) {
+  Channel pipe;
+  const int capacity = pipe_capacity(pipe);
+  const std::vector<char> bytes(static_cast<size_t>(capacity) * 2, 'x');
+  AlarmHandler handler;
+  Rescue rescue(drain(pipe.reader));
+  std::thread interrupter([&pipe, capacity, caller = pthread_self()] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (bytes_queued(pipe.reader) < capacity && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pthread_kill(caller, SIGALRM);
+  });
+  const Answer answer = rescued(rescue, [&] { return zo_write(pipe.writer, bytes.data(), bytes.size()); });
+  interrupter.join();
+  EXPECT_GT(answer.result, 0);
+  EXPECT_LE(answer.result, capacity) << "the wrapper wrote on past its one call";
+}
+
+TEST(WrappersAddNothing, AnInterruptedWriteIsNotRetried) {
+  Channel pipe;
+  fill(pipe);
+  RepeatedAlarm alarm;
+  Rescue rescue(drain(pipe.reader));
+  const Answer answer = rescued(rescue, [&] { return zo_write(pipe.writer, "x", 1); });
+  EXPECT_EQ(answer.result, -1) << "the wrapper retried the interrupted write";
+  EXPECT_EQ(answer.error, EINTR);
+}
+
+// A read returns what the pipe held, rather than waiting to fill the buffer;
+// a wrapper that read on would get the rest of its count from the rescue.
+TEST(WrappersAddNothing, AShortReadReturnsWhatWasThere) {
+  Channel pipe;
+  ASSERT_EQ(write(pipe.writer, "abc", 3), 3);
+  char buf[100];
+  Rescue rescue([&pipe](const std::shared_future<void> &) {
+    const std::string rest(sizeof buf - 3, 'r');
+    (void)!write(pipe.writer, rest.data(), rest.size());
+  });
+  const Answer answer = rescued(rescue, [&] { return zo_read(pipe.reader, buf, sizeof buf); });
+  EXPECT_EQ(answer.result, 3) << "the wrapper read on past its one call";
+}
+
 TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
   Channel pipe;
-  struct sigaction action {};
-  action.sa_handler = on_alarm;  // no SA_RESTART: the kernel answers EINTR
-  struct sigaction previous {};
-  ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
-
-  // Should the wrapper retry, this byte ends its wait and the test fails
-  // instead of hanging. The helper thread never takes the alarm itself.
-  sigset_t alarm_only;
-  sigemptyset(&alarm_only);
-  sigaddset(&alarm_only, SIGALRM);
-  pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
-  std::promise<void> returned;
-  std::thread rescue([&pipe, answered = returned.get_future()] {
-    if (answered.wait_for(std::chrono::seconds(2)) == std::future_status::timeout)
-      (void)!write(pipe.writer, "r", 1);
-  });
-  pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
-
-  itimerval timer{};
-  timer.it_value.tv_usec = 50'000;
-  ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
+  RepeatedAlarm alarm;
+  Rescue rescue([&pipe](const std::shared_future<void> &) { (void)!write(pipe.writer, "r", 1); });
   char buf[4];
-  errno = 0;
-  const ssize_t result = zo_read(pipe.reader, buf, sizeof buf);
-  const int error = errno;
-  returned.set_value();
-  rescue.join();
-  sigaction(SIGALRM, &previous, nullptr);
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(error, EINTR);
+  const Answer answer = rescued(rescue, [&] { return zo_read(pipe.reader, buf, sizeof buf); });
+  EXPECT_EQ(answer.result, -1) << "the wrapper retried the interrupted read";
+  EXPECT_EQ(answer.error, EINTR);
 }
 
 TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
