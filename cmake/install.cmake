@@ -1,8 +1,14 @@
 # What `cmake --install` puts under the prefix: the header, the library, the
 # self-test, the manual pages, a CMake package (find_package(zo), target
-# zo::zo) and pkg-config files. A static and a shared build can be installed
-# into one prefix: each brings its own CMake targets file, and the rest is
-# the same from either.
+# zo::zo), pkg-config files and the documents. A static and a shared build
+# can be installed into one prefix: each brings its own CMake targets file,
+# and the rest is the same from either. Everything installed is made at
+# configure or build time, so an install only copies.
+#
+# Each file belongs to one of three components, which the Debian packages
+# follow: runtime (libzo.so.1), development (the header, the static library,
+# the libzo.so link, the CMake package, the pkg-config files, the section 3
+# pages and the documents) and selftest (zo_selftest and its page).
 include(CMakePackageConfigHelpers)
 
 set(ZO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zo)
@@ -12,16 +18,20 @@ else()
   set(zo_kind static)
 endif()
 
+# Shared libraries are not programs: 0644, as distributions install them.
 install(TARGETS zo EXPORT zoTargets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/zo.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/include/zo.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
-# The installed self-test finds a shared libzo relative to itself, wherever
-# the prefix ends up; an absolute library directory stays where it is.
-if(TARGET zo_selftest)
-  if(BUILD_SHARED_LIBS)
+# The self-test is installed when it is asked for, not whenever the tests
+# build it for themselves. It finds a shared libzo relative to itself,
+# wherever the prefix ends up; an absolute library directory stays where it
+# is, and a directory the loader searches anyway needs no RPATH at all.
+if(ZO_BUILD_SELFTEST)
+  if(BUILD_SHARED_LIBS AND NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
       set(zo_selftest_rpath "${CMAKE_INSTALL_LIBDIR}")
     else()
@@ -30,43 +40,59 @@ if(TARGET zo_selftest)
     endif()
     set_target_properties(zo_selftest PROPERTIES INSTALL_RPATH "${zo_selftest_rpath}")
   endif()
-  install(TARGETS zo_selftest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS zo_selftest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT selftest)
 endif()
 
-install(EXPORT zoTargets NAMESPACE zo:: FILE zo-${zo_kind}-targets.cmake DESTINATION ${ZO_CMAKE_DIR})
+install(EXPORT zoTargets NAMESPACE zo:: FILE zo-${zo_kind}-targets.cmake DESTINATION ${ZO_CMAKE_DIR}
+    COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zoConfig.cmake.in ${PROJECT_BINARY_DIR}/zoConfig.cmake
     INSTALL_DESTINATION ${ZO_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/zoConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/zoConfig.cmake ${PROJECT_BINARY_DIR}/zoConfigVersion.cmake
-    DESTINATION ${ZO_CMAKE_DIR})
+    DESTINATION ${ZO_CMAKE_DIR} COMPONENT development)
 
-# The pkg-config files are written at install time, with the prefix that the
-# install really uses (`cmake --install --prefix` included), so pkg-config
-# prints plain paths and filters the system directories as usual. zo.pc
-# links with -lzo, which is the shared library where both are installed;
-# zo-static.pc, from a static install, names the archive itself.
+# The pkg-config files find the prefix from where they lie, so a prefix
+# chosen at install time (--prefix, DESTDIR) or moved afterwards still
+# holds. An absolute library or include directory is written as it is.
+# zo.pc links with -lzo, which is the shared library where both are
+# installed; zo-static.pc, from a static install, names the archive itself.
+function(zo_pc_directory variable directory)
+  if(IS_ABSOLUTE "${directory}")
+    set(${variable} "${directory}" PARENT_SCOPE)
+  else()
+    set(${variable} "\${prefix}/${directory}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  # The files lie in a fixed place, which tells nothing of the prefix.
+  set(ZO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH zo_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  string(REGEX REPLACE "/$" "" zo_pc_to_prefix "${zo_pc_to_prefix}")
+  set(ZO_PC_PREFIX "\${pcfiledir}/${zo_pc_to_prefix}")
+endif()
+zo_pc_directory(ZO_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+zo_pc_directory(ZO_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
 set(zo_pc_modules zo)
 if(NOT BUILD_SHARED_LIBS)
   list(APPEND zo_pc_modules zo-static)
 endif()
 foreach(module ${zo_pc_modules})
-  install(CODE "
-    set(ZO_PC_MODULE ${module})
-    set(ZO_PC_TEMPLATE \"${PROJECT_SOURCE_DIR}/cmake/${module}.pc.in\")
-    set(ZO_PC_BUILD_DIR \"${PROJECT_BINARY_DIR}/pkgconfig\")
-    set(ZO_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
-    set(ZO_PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
-    set(ZO_PC_VERSION \"${PROJECT_VERSION}\")
-    include(\"${PROJECT_SOURCE_DIR}/cmake/install_pc.cmake\")")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${module}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${module}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${module}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+      COMPONENT development)
 endforeach()
 
-# zo(3), stamped with this version and the build's date, and one page per
+# zo(3), stamped with this version and its release date, and one page per
 # routine that sends man to it.
-string(TIMESTAMP ZO_RELEASE_DATE "%Y-%m-%d" UTC)
 configure_file(${PROJECT_SOURCE_DIR}/man/zo.3.in ${PROJECT_BINARY_DIR}/man/zo.3 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/man/zo.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+install(FILES ${PROJECT_BINARY_DIR}/man/zo.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 foreach(routine ${ZO_ROUTINES})
   file(WRITE ${PROJECT_BINARY_DIR}/man/${routine}.3 ".so man3/zo.3\n")
-  install(FILES ${PROJECT_BINARY_DIR}/man/${routine}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${routine}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+      COMPONENT development)
 endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)

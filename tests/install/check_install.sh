@@ -5,8 +5,9 @@
 # prefix; the others check what a consumer gets there: the exports and
 # hardening of libzo.so, each kind through find_package and through
 # pkg-config, a hidden-visibility library over libzo.a, the interposition
-# program and the installed self-test. "absolute_libdir" builds and installs
-# on its own.
+# program and the installed self-test. "static_and_shared" also installs
+# each kind alone into a prefix of its own. The steps from
+# "absolute_libdir" on build and install on their own.
 # Usage: check_install.sh STEP SOURCE_DIR WORK_DIR "ROUTINE..."
 set -euo pipefail
 step=$1 source_tree=$2 work=$3 routines=$4
@@ -16,6 +17,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 source_dir="$work/checked out/zo"
 consumer=$source_dir/tests/install/consumer
 prefix="$work/the prefix"
+static_prefix="$work/static only"
+shared_prefix="$work/shared only"
 scratch=$work/step-$step
 
 # copy_source DIR: the project's own files, never a build tree.
@@ -55,17 +58,27 @@ links_to() {
 }
 
 # find_package_consumers CHOICE EXPECTED_KIND CMAKE_ARGUMENT...: the C and
-# C++ consumers, built through find_package(zo) and run.
+# C++ consumers, built through find_package(zo) and run; what CMake said of
+# each is in $scratch/consumer_LANGUAGE_CHOICE.log. The prefix is $prefix
+# unless a -DCMAKE_PREFIX_PATH among the arguments says otherwise.
 find_package_consumers() {
   local choice=$1 expected=$2 language build
   shift 2
   for language in c cpp; do
     build="$scratch/consumer_${language}_$choice"
-    cmake -S "$consumer/$language" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" >/dev/null
+    cmake -S "$consumer/$language" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$build.log" 2>&1 ||
+      { cat "$build.log"; fail "configuring the $language consumer ($choice) failed"; }
     cmake --build "$build" >/dev/null
     "$build/consumer_$language"
     links_to "$expected" "$build/consumer_$language"
   done
+}
+
+# files_under DIR: every file and link under DIR, with its size and time,
+# but CMake's install manifest, which `cmake --install` always writes into
+# the build.
+files_under() {
+  (cd "$1" && find . ! -type d ! -name 'install_manifest*.txt' -printf '%p %s %T@\n' | sort)
 }
 
 # pkg_config_consumers MODULE KIND: the C and C++ consumers, built with the
@@ -74,17 +87,31 @@ pkg_config_consumers() {
   local module=$1 kind=$2 libdir includedir libs
   libdir=$(installed_libdir)
   export PKG_CONFIG_PATH=$libdir/pkgconfig
-  [[ $(pkg-config --variable=prefix "$module") == "$prefix" ]] ||
-    fail "$module.pc prefix [$(pkg-config --variable=prefix "$module")]"
-  [[ $(pkg-config --variable=libdir "$module") == "$libdir" ]] ||
-    fail "$module.pc libdir [$(pkg-config --variable=libdir "$module")]"
-  # The prefix holds a space, which pkg-config's output cannot quote, so
-  # its words are taken one by one from each variable.
+  # The files find the prefix from where they lie: the paths they give are
+  # the prefix's, once resolved. pkg-config writes the blank in the
+  # prefix's path as "\ ", which no shell undoes in a command's output.
+  local variable directory expected
+  for variable in prefix libdir includedir; do
+    directory=$(pkg-config --variable=$variable "$module")
+    directory=${directory//\\ / }
+    case $variable in
+      prefix) expected=$prefix ;;
+      libdir) expected=$libdir ;;
+      includedir) expected=$prefix/include ;;
+    esac
+    [[ $(cd "$directory" && pwd -P) == $(cd "$expected" && pwd -P) ]] ||
+      fail "$module.pc $variable [$directory], expected [$expected]"
+  done
+  # So its words are taken one by one from each variable.
   includedir=$(pkg-config --variable=includedir "$module")
+  libdir=$(pkg-config --variable=libdir "$module")
+  libs=$(pkg-config --libs "$module" | sed 's/ *$//')
+  if [[ $module == zo ]]; then expected="-L$libdir -lzo"; else expected="$libdir/libzo.a"; fi
+  [[ $libs == "$expected" ]] || fail "$module.pc gives [$libs], expected [$expected]"
+  includedir=${includedir//\\ / }
+  libdir=${libdir//\\ / }
   local -a link
   if [[ $module == zo ]]; then link=(-L"$libdir" -lzo); else link=("$libdir/libzo.a"); fi
-  libs=$(pkg-config --libs "$module" | sed 's/ *$//')
-  [[ $libs == "${link[*]}" ]] || fail "$module.pc gives [$libs], expected [${link[*]}]"
   cc -std=c11 -Wall -Wextra -Werror -o "$scratch/pkg_c" "$consumer/c/consumer.c" -I"$includedir" \
     "${link[@]}" -Wl,-rpath,"$libdir"
   c++ -std=c++20 -Wall -Wextra -Werror -o "$scratch/pkg_cpp" "$consumer/cpp/consumer.cpp" -I"$includedir" \
@@ -98,14 +125,17 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 case $step in
   static_and_shared)
-    rm -rf "$work/checked out" "$prefix" "$work/zo_static" "$work/zo_shared"
+    rm -rf "$work/checked out" "$prefix" "$static_prefix" "$shared_prefix" "$work/zo_static" "$work/zo_shared"
     copy_source "$source_dir"
     build_zo "$source_dir" "$work/zo_static" OFF
     cmake --install "$work/zo_static" --prefix "$prefix" >/dev/null
+    cmake --install "$work/zo_static" --prefix "$static_prefix" >/dev/null
     build_zo "$source_dir" "$work/zo_shared" ON
     cmake --install "$work/zo_shared" --prefix "$prefix" >/dev/null
+    cmake --install "$work/zo_shared" --prefix "$shared_prefix" >/dev/null
     libdir=$(installed_libdir)
-    for installed in include/zo.h bin/zo_selftest share/man/man3/zo.3 share/man/man3/zo_strdup.3; do
+    for installed in include/zo.h bin/zo_selftest share/man/man3/zo.3 share/man/man3/zo_strdup.3 \
+      share/doc/zo/README.md share/doc/zo/LICENSE share/doc/zo/CHANGELOG.md; do
       [[ -e $prefix/$installed ]] || fail "missing: $installed"
     done
     for routine in $routines; do
@@ -157,8 +187,7 @@ case $step in
       fail "zo_selftest is not the shared build's"
     # Into a file: on /dev/null its null-buffer write would succeed and fail it.
     (cd "$scratch" && "$prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
-    cmake --install "$work/zo_static" --prefix "$scratch/static_only" >/dev/null
-    ! readelf --dynamic "$scratch/static_only/bin/zo_selftest" | grep -qE 'RPATH|RUNPATH' ||
+    ! readelf --dynamic "$static_prefix/bin/zo_selftest" | grep -qE 'RPATH|RUNPATH' ||
       fail "static zo_selftest has an RPATH"
     echo "the installed self-test runs against libzo.so, and a static one has no RPATH"
     ;;
@@ -175,6 +204,31 @@ case $step in
     find_package_consumers default shared
     find_package_consumers convention static -DBUILD_SHARED_LIBS=OFF
     echo "find_package(zo) gives the shared library, or the static one with BUILD_SHARED_LIBS=OFF"
+    ;;
+
+  find_package_one_kind_installed)
+    # A preference between kinds gives way where only the other is installed.
+    find_package_consumers static_alone static -DCMAKE_PREFIX_PATH="$static_prefix" -DBUILD_SHARED_LIBS=ON
+    grep -q "the shared library is not installed in .*zo::zo is the static one" "$scratch/consumer_c_static_alone.log" ||
+      fail "no status line says that the static library stands in for the shared one"
+    find_package_consumers shared_alone shared -DCMAKE_PREFIX_PATH="$shared_prefix" -DBUILD_SHARED_LIBS=OFF
+    grep -q "the static library is not installed in .*zo::zo is the shared one" "$scratch/consumer_c_shared_alone.log" ||
+      fail "no status line says that the shared library stands in for the static one"
+    echo "where one kind is installed, find_package(zo) uses it whatever the preference"
+    ;;
+
+  find_package_components)
+    find_package_consumers optional static -DCMAKE_PREFIX_PATH="$static_prefix" -DZO_COMPONENTS=static \
+      -DZO_OPTIONAL_COMPONENTS=shared
+    grep -q "found: zo_static_FOUND=TRUE zo_shared_FOUND=FALSE" "$scratch/consumer_c_optional.log" ||
+      fail "an optional shared component that is not installed: $(grep found: "$scratch/consumer_c_optional.log")"
+    if cmake -S "$consumer/c" -B "$scratch/required" -G Ninja -DCMAKE_PREFIX_PATH="$static_prefix" \
+      -DZO_COMPONENTS=shared >"$scratch/required.log" 2>&1; then
+      fail "a required shared component that is not installed was found"
+    fi
+    tr -s ' \n' '  ' <"$scratch/required.log" | grep -q "the shared zo library is not installed in .*(installed: static)" ||
+      { cat "$scratch/required.log"; fail "a missing required component does not say which kinds are installed"; }
+    echo "COMPONENTS are required and OPTIONAL_COMPONENTS only set zo_<kind>_FOUND"
     ;;
 
   pkg_config_zo)
@@ -206,6 +260,53 @@ case $step in
     mkdir "$scratch/run"
     (cd "$scratch/run" && "$absolute_prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
     echo "with an absolute CMAKE_INSTALL_LIBDIR, the installed self-test finds libzo.so"
+    ;;
+
+  install_only_copies)
+    # An install by another user (root, into a system prefix) must leave the
+    # build as it was, or the build's owner could not install it again.
+    copy_source "$scratch/zo"
+    build_zo "$scratch/zo" "$scratch/build" ON
+    before=$(files_under "$scratch/build")
+    DESTDIR="$scratch/staged" cmake --install "$scratch/build" --prefix /usr/local >/dev/null
+    cmake --install "$scratch/build" --prefix "$scratch/prefix" >/dev/null
+    after=$(files_under "$scratch/build")
+    [[ $before == "$after" ]] || fail "cmake --install changed the build tree: $(diff <(echo "$before") <(echo "$after"))"
+    [[ -e $scratch/staged/usr/local/include/zo.h ]] || fail "DESTDIR was not honoured"
+    echo "cmake --install only copies"
+    ;;
+
+  selftest_not_installed)
+    # The tests build the self-test for themselves; ZO_BUILD_SELFTEST=OFF
+    # keeps it out of the install all the same.
+    copy_source "$scratch/zo"
+    cmake -S "$scratch/zo" -B "$scratch/build" -G Ninja -DZO_BUILD_TESTS=ON -DZO_BUILD_SELFTEST=OFF >/dev/null
+    cmake --build "$scratch/build" --target zo zo_selftest >/dev/null
+    cmake --install "$scratch/build" --prefix "$scratch/prefix" >/dev/null
+    [[ -s $scratch/build/install_manifest.txt ]] || fail "no install manifest"
+    ! grep zo_selftest "$scratch/build/install_manifest.txt" || fail "zo_selftest is installed"
+    echo "ZO_BUILD_SELFTEST=OFF installs no zo_selftest"
+    ;;
+
+  pkg_config_moved_prefix)
+    # Both kinds installed, then the prefix moved elsewhere: the pkg-config
+    # files follow it.
+    copy_source "$scratch/zo"
+    build_zo "$scratch/zo" "$scratch/static" OFF
+    build_zo "$scratch/zo" "$scratch/shared" ON
+    cmake --install "$scratch/static" --prefix "$scratch/first" >/dev/null
+    cmake --install "$scratch/shared" --prefix "$scratch/first" >/dev/null
+    mv "$scratch/first" "$scratch/moved"
+    export PKG_CONFIG_PATH=$(dirname "$(find "$scratch/moved" -name zo.pc)")
+    for module in zo zo-static; do
+      cflags=$(pkg-config --cflags "$module")
+      [[ $cflags == -I$scratch/moved/* ]] || fail "$module.pc gives [$cflags] for the moved prefix"
+      # shellcheck disable=SC2046 # the flags are words
+      cc -std=c11 -Wall -Wextra -Werror -o "$scratch/moved_$module" "$consumer/c/consumer.c" \
+        $(pkg-config --cflags --libs "$module") -Wl,-rpath,"$(pkg-config --variable=libdir "$module")"
+      "$scratch/moved_$module"
+    done
+    echo "a moved prefix: pkg-config still gives the right flags"
     ;;
 
   *)
