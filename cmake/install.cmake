@@ -84,15 +84,38 @@ foreach(module ${zo_pc_modules})
       COMPONENT development)
 endforeach()
 
-# zo(3), stamped with this version and its release date, and one page per
-# routine that sends man to it.
+# zo(3) and zo_selftest(1), stamped with this version and its release date,
+# and one page per routine that sends man to zo(3). Packages hold them
+# compressed, as Debian's policy asks (ZO_COMPRESS_MANUAL_PAGES).
+set(zo_manual_pages)
+function(zo_install_manual_page page section component)
+  set(page_file ${PROJECT_BINARY_DIR}/man/${page}.${section})
+  if(ZO_COMPRESS_MANUAL_PAGES)
+    add_custom_command(OUTPUT ${page_file}.gz
+        COMMAND ${ZO_GZIP} -9 -n -c ${page_file} > ${page_file}.gz
+        DEPENDS ${page_file}
+        VERBATIM)
+    set(page_file ${page_file}.gz)
+    set(zo_manual_pages ${zo_manual_pages} ${page_file} PARENT_SCOPE)
+  endif()
+  install(FILES ${page_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endfunction()
+if(ZO_COMPRESS_MANUAL_PAGES OR ZO_PACKAGE)
+  find_program(ZO_GZIP gzip REQUIRED)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/man/zo.3.in ${PROJECT_BINARY_DIR}/man/zo.3 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/man/zo.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
+zo_install_manual_page(zo 3 development)
 foreach(routine ${ZO_ROUTINES})
   file(WRITE ${PROJECT_BINARY_DIR}/man/${routine}.3 ".so man3/zo.3\n")
-  install(FILES ${PROJECT_BINARY_DIR}/man/${routine}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
-      COMPONENT development)
+  zo_install_manual_page(${routine} 3 development)
 endforeach()
+if(ZO_BUILD_SELFTEST)
+  configure_file(${PROJECT_SOURCE_DIR}/man/zo_selftest.1.in ${PROJECT_BINARY_DIR}/man/zo_selftest.1 @ONLY)
+  zo_install_manual_page(zo_selftest 1 selftest)
+endif()
+if(zo_manual_pages)
+  add_custom_target(zo_compressed_manual_pages ALL DEPENDS ${zo_manual_pages})
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
