@@ -8,10 +8,19 @@ on one side only. Above 1 means zo is faster. A chain of dependent one-cycle
 adds runs in the same interleaved run and gives the core's clock, so that
 throughputs also read as bytes per cycle.
 
+On x86-64 the suite also times, over 4 KiB, a ceiling kernel for each of
+strlen, strcpy and strcmp: for each byte, the least work that the routine
+must do under zo's contract and nothing else. The table gives each
+routine's share of its kernel's rate, measured against this core rather
+than against fixed figures.
+
 The script reports and exits 0. With --check it also holds the results to
-zo's performance targets and exits 1, naming each one missed. The plot is
-drawn only when asked for: --plot PATH, or --plot-committed to redraw
-bench/throughput.svg, the one the README shows.
+zo's performance targets and exits 1, naming each one missed: at 4 KiB, at
+least 0.95 of the ceiling for strlen and strcpy and 0.85 for strcmp, whose
+terminator test costs half a branch a byte more than its kernel; at 5
+bytes, at most 1.05 times the C library's time. The plot is drawn only when
+asked for: --plot PATH, or --plot-committed to redraw bench/throughput.svg,
+the one the README shows.
 
 Usage: bench/run-benchmarks.py [--build DIR] [--repetitions N] [--filter REGEX]
                                [--check] [--plot PATH | --plot-committed]
@@ -32,9 +41,12 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 COMMITTED_PLOT = ROOT / "bench" / "throughput.svg"
 STRING_ROUTINES = ["strlen", "strcpy", "strcmp/equal", "strcmp/differ_at_end"]
+# The README's order, for the table.
+ROUTINE_ORDER = STRING_ROUTINES + ["strdup", "write", "read"]
 CLOCK = ("clock", "add_chain", 1000)
-# Bytes per cycle zo must reach at 4 KiB, set for x86-64 (AMD Zen 3).
-CYCLE_TARGETS = [("strcmp/equal", 4096, 1.25), ("strcpy", 4096, 1.4), ("strlen", 4096, 1.9)]
+CEILING_LENGTH = 4096
+# At CEILING_LENGTH, the share of its ceiling kernel's rate that zo must reach.
+CEILING_SHARES = [("strlen", 0.95), ("strcpy", 0.95), ("strcmp/equal", 0.85)]
 # At 5 bytes, zo's time may be at most this many times the C library's.
 SHORT_STRING_ROUTINES = ["strlen", "strcpy", "strcmp/equal"]
 SHORT_STRING_LIMIT = 1.05
@@ -51,21 +63,31 @@ def parse_name(name):
 
 def run_suite(binary, repetitions, pattern):
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        subprocess.run(
+        # The library's own report of the machine goes to standard error; it
+        # is shown only if the run fails, so that one clock figure is printed.
+        finished = subprocess.run(
             [
                 str(binary),
                 f"--benchmark_repetitions={repetitions}",
                 # The clock runs beside whatever the filter picks.
-                f"--benchmark_filter=({pattern})|^clock/",
+                f"--benchmark_filter=({pattern})|^clock/|/ceiling/",
                 "--benchmark_enable_random_interleaving=true",
                 "--benchmark_min_time=0.05",
                 f"--benchmark_out={out.name}",
                 "--benchmark_out_format=json",
             ],
-            check=True,
             stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE,
+            text=True,
         )
-        return json.load(open(out.name))
+        if finished.returncode != 0:
+            sys.stderr.write(finished.stderr)
+            sys.exit(f"{binary} failed with status {finished.returncode}")
+        report = json.load(open(out.name))
+        if report.get("context", {}).get("library_build_type") == "debug":
+            print("note: the benchmark library reports that it was built as DEBUG; that is Debian's")
+            print("      libbenchmark package, not zo, which the bench preset builds as Release")
+        return report
 
 
 def throughputs(report):
@@ -99,24 +121,37 @@ def bytes_per_cycle(results, routine, implementation, length):
     return statistics.median(a / c for a, c in zip(mine, clock))
 
 
+def ceiling_share(results, routine, length):
+    """Median over the repetitions of zo's throughput over its ceiling kernel's."""
+    return median_ratio(results, routine, length, "ceiling")
+
+
 def print_table(results):
     print(f"core clock by a dependent-add chain: {statistics.median(results[CLOCK]) / 1e9:.2f} GHz")
-    keys = sorted({(r, n) for r, i, n in results if i == "zo"})
-    print(f"{'routine':<22}{'length':>9}{'zo':>16}{'zo B/c':>9}{'plain B/c':>11}{'zo/plain':>10}{'zo/libc':>10}")
+    keys = sorted(
+        {(r, n) for r, i, n in results if i == "zo"},
+        key=lambda key: (ROUTINE_ORDER.index(key[0]) if key[0] in ROUTINE_ORDER else len(ROUTINE_ORDER), key),
+    )
+    print(
+        f"{'routine':<22}{'length':>9}{'zo':>16}{'zo B/c':>9}{'plain B/c':>11}{'ceiling B/c':>13}"
+        f"{'of ceiling':>12}{'zo/plain':>10}{'zo/libc':>10}"
+    )
     for routine, length in keys:
         zo = statistics.median(results[(routine, "zo", length)])
         is_call = routine in ("write", "read")
         rate = f"{zo / 1e6:.2f} Mcall/s" if is_call else f"{zo / 1e9:.2f} GB/s"
         cells = [f"{rate:>16}"]
-        for implementation, width in (("zo", 9), ("plain", 11)):
+        for implementation, width in (("zo", 9), ("plain", 11), ("ceiling", 13)):
             value = None if is_call else bytes_per_cycle(results, routine, implementation, length)
             cells.append(f"{value:>{width}.2f}" if value is not None else f"{'-':>{width}}")
+        share = ceiling_share(results, routine, length)
+        cells.append(f"{share:>12.2f}" if share is not None else f"{'-':>12}")
         for other in ("plain", "libc"):
             ratio = median_ratio(results, routine, length, other)
             cells.append(f"{ratio:>10.2f}" if ratio is not None else f"{'-':>10}")
         print(f"{routine:<22}{length:>9}{''.join(cells)}")
-    print("(zo: median throughput; B/c: bytes per cycle; ratios: zo's throughput over the other's;")
-    print(" all medians over the repetitions)")
+    print("(zo: median throughput; B/c: bytes per cycle; of ceiling: zo's throughput over its ceiling")
+    print(" kernel's; ratios: zo's throughput over the other's; all medians over the repetitions)")
 
 
 def check_targets(results):
@@ -124,14 +159,17 @@ def check_targets(results):
     print()
     met = True
     checked = 0
-    for routine, length, least in CYCLE_TARGETS:
-        value = bytes_per_cycle(results, routine, "zo", length)
-        if value is None:
+    for routine, least in CEILING_SHARES:
+        share = ceiling_share(results, routine, CEILING_LENGTH)
+        if share is None:
             continue
         checked += 1
-        ok = value >= least
+        ok = share >= least
         met &= ok
-        print(f"{'met' if ok else 'MISSED':<7} {routine} at {length}: {value:.2f} bytes/cycle (at least {least:.2f})")
+        print(
+            f"{'met' if ok else 'MISSED':<7} {routine} at {CEILING_LENGTH}: {share:.2f} of its ceiling kernel's rate "
+            f"(at least {least:.2f})"
+        )
     for routine in SHORT_STRING_ROUTINES:
         ratio = median_ratio(results, routine, 5, "libc")
         if ratio is None:

@@ -143,6 +143,108 @@ BENCHMARK(write_benchmark<::write>)->Name("write/libc/1");
 BENCHMARK(read_benchmark<zo_read>)->Name("read/zo/1");
 BENCHMARK(read_benchmark<::read>)->Name("read/libc/1");
 
+#if defined(__x86_64__)
+// Ceiling kernels: for each byte of a 4 KiB string, the least work that a
+// routine must do under zo's contract (a load of its own for each byte and
+// no read past it), and nothing else: no terminator found, no answer
+// formed. Each never-taken branch is fused with the test or compare before
+// it, and 64 bytes are unrolled to one loop branch: the fastest of the forms
+// measured (a compare of memory with zero, for strlen, was slower, and so
+// were 32 bytes a loop). A routine's share of its kernel's rate is how close
+// it comes to what this core allows.
+constexpr int64_t ceiling_length = 4 << 10;
+
+// A load and a never-taken branch a byte.
+void strlen_ceiling(const char *s, const char *end) {
+  asm volatile(
+      "1:\n\t"
+      ".set k, 0\n\t"
+      ".rept 64\n\t"
+      "movzbl k(%0), %%eax\n\t"
+      "testl %%eax, %%eax\n\t"
+      "je 2f\n\t"
+      ".set k, k + 1\n\t"
+      ".endr\n\t"
+      "addq $64, %0\n\t"
+      "cmpq %1, %0\n\t"
+      "jne 1b\n"
+      "2:"
+      : "+r"(s)
+      : "r"(end)
+      : "rax", "cc", "memory");
+}
+
+// A load, a store and a never-taken branch a byte.
+void strcpy_ceiling(char *dest, const char *src, const char *end) {
+  asm volatile(
+      "1:\n\t"
+      ".set k, 0\n\t"
+      ".rept 64\n\t"
+      "movzbl k(%1), %%eax\n\t"
+      "movb %%al, k(%0)\n\t"
+      "testb %%al, %%al\n\t"
+      "je 2f\n\t"
+      ".set k, k + 1\n\t"
+      ".endr\n\t"
+      "addq $64, %0\n\t"
+      "addq $64, %1\n\t"
+      "cmpq %2, %1\n\t"
+      "jne 1b\n"
+      "2:"
+      : "+r"(dest), "+r"(src)
+      : "r"(end)
+      : "rax", "cc", "memory");
+}
+
+// Two loads and a never-taken branch a byte.
+void strcmp_ceiling(const char *s1, const char *s2, const char *end) {
+  asm volatile(
+      "1:\n\t"
+      ".set k, 0\n\t"
+      ".rept 64\n\t"
+      "movzbl k(%0), %%eax\n\t"
+      "cmpb k(%1), %%al\n\t"
+      "jne 2f\n\t"
+      ".set k, k + 1\n\t"
+      ".endr\n\t"
+      "addq $64, %0\n\t"
+      "addq $64, %1\n\t"
+      "cmpq %2, %0\n\t"
+      "jne 1b\n"
+      "2:"
+      : "+r"(s1), "+r"(s2)
+      : "r"(end)
+      : "rax", "cc", "memory");
+}
+
+void strlen_ceiling_benchmark(benchmark::State &state) {
+  const std::string text = text_of(state.range(0));
+  for (auto _ : state)
+    strlen_ceiling(text.data(), text.data() + text.size());
+  count_bytes(state, state.range(0));
+}
+
+void strcpy_ceiling_benchmark(benchmark::State &state) {
+  const std::string text = text_of(state.range(0));
+  std::string dest(text.size() + 1, '\0');
+  for (auto _ : state)
+    strcpy_ceiling(dest.data(), text.data(), text.data() + text.size());
+  count_bytes(state, state.range(0));
+}
+
+void strcmp_ceiling_benchmark(benchmark::State &state) {
+  const std::string first = text_of(state.range(0));
+  const std::string second = first;
+  for (auto _ : state)
+    strcmp_ceiling(first.data(), second.data(), first.data() + first.size());
+  count_bytes(state, state.range(0));
+}
+
+BENCHMARK(strlen_ceiling_benchmark)->Name("strlen/ceiling")->Arg(ceiling_length);
+BENCHMARK(strcpy_ceiling_benchmark)->Name("strcpy/ceiling")->Arg(ceiling_length);
+BENCHMARK(strcmp_ceiling_benchmark)->Name("strcmp/ceiling/equal")->Arg(ceiling_length);
+#endif
+
 // A chain of dependent one-cycle adds: it runs at one add a cycle, so its
 // rate is the core's clock, and the script divides throughputs by it to get
 // bytes per cycle.
