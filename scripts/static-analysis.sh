@@ -32,7 +32,7 @@ cppcheck --project="$database" "${file_filters[@]}" --enable=warning,style,perfo
 
 echo "clang-format"
 clang-format --dry-run --Werror include/*.h srcs/*.cpp srcs/*.h test.cpp tests/*.cpp tests/*.h \
-  tests/faults/*.cpp tests/install/*/*.c* tests/install/consumer/*/consumer.c* tests/embed/parent/*.c \
+  tests/*.c tests/faults/*.cpp tests/install/*/*.c* tests/install/consumer/*/consumer.c* tests/embed/parent/*.c \
   fuzz/*.cpp fuzz/*.h bench/*.cpp bench/*.h || status=1
 
 exit $status

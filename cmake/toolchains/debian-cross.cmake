@@ -6,6 +6,12 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${ZO_CROSS_PROCESSOR})
 
 set(zo_triple ${ZO_CROSS_PROCESSOR}-linux-gnu)
+find_program(ZO_CROSS_CXX_COMPILER ${zo_triple}-g++)
+if(NOT ZO_CROSS_CXX_COMPILER)
+  message(FATAL_ERROR "The ${ZO_CROSS_PROCESSOR} cross build needs Debian's cross compilers, "
+      "${zo_triple}-gcc and ${zo_triple}-g++: apt-get install g++-${zo_triple} "
+      "(which cannot be installed beside g++-multilib).")
+endif()
 set(CMAKE_C_COMPILER ${zo_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${zo_triple}-g++)
 

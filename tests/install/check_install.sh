@@ -241,6 +241,30 @@ case $step in
     echo "zo-static.pc gives the static archive"
     ;;
 
+  manual_pages)
+    # Every installed page renders without a warning.
+    (cd "$prefix/share/man" && for page in man*/*; do
+      warnings=$(groff -man -ww -z "$page" 2>&1)
+      [[ -z $warnings ]] || fail "groff warns on $page: $warnings"
+    done)
+    # zo(3)'s example, taken out of the page as installed, built against the
+    # static library and run: the same bytes on a terminal and in a pipe,
+    # ending its last line. (The page builds it through pkg-config, whose
+    # output cannot hold this prefix's blank.)
+    sed -n '/^\.EX$/,/^\.EE$/p' "$prefix/share/man/man3/zo.3" | awk '/^\.EX$/ { n++; next } /^\.EE$/ { next } n == 1' |
+      sed 's/\\e/\\/g; s/\\-/-/g' >"$scratch/app.c"
+    grep -q 'int main' "$scratch/app.c" || fail "no example program in zo(3)"
+    cc -std=c11 -Wall -Wextra -Werror -o "$scratch/app" "$scratch/app.c" -I"$prefix/include" \
+      "$(installed_libdir)/libzo.a"
+    cc -std=c11 -Wall -Wextra -o "$scratch/run_on_terminal" "$source_dir/tests/run_on_terminal.c"
+    (cd "$scratch" && ./run_on_terminal terminal.txt ./app) || fail "the example failed on a terminal"
+    (cd "$scratch" && ./app | cat >pipe.txt) || fail "the example failed in a pipe"
+    cmp "$scratch/terminal.txt" "$scratch/pipe.txt" ||
+      fail "the example prints [$(cat -A "$scratch/terminal.txt")] on a terminal, [$(cat -A "$scratch/pipe.txt")] in a pipe"
+    [[ $(tail -c 1 "$scratch/pipe.txt" | od -An -c | tr -d ' ') == '\n' ]] || fail "the example's last line has no end"
+    echo "every installed page renders cleanly, and zo(3)'s example prints the same bytes anywhere"
+    ;;
+
   hidden_visibility)
     libdir=$(installed_libdir)
     cc -std=c11 -Wall -Wextra -Werror -fPIC -fvisibility=hidden -shared -o "$scratch/libplugin.so" \
