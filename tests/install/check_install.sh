@@ -283,7 +283,20 @@ case $step in
     [[ -e $absolute_prefix/lib-elsewhere/libzo.so.1 ]] || fail "libzo.so.1 is not in the absolute library directory"
     mkdir "$scratch/run"
     (cd "$scratch/run" && "$absolute_prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
-    echo "with an absolute CMAKE_INSTALL_LIBDIR, the installed self-test finds libzo.so"
+    if command -v pkg-config >/dev/null; then
+      # An absolute library directory tells nothing of the prefix, so zo.pc
+      # names both as they were configured.
+      export PKG_CONFIG_PATH=$absolute_prefix/lib-elsewhere/pkgconfig
+      [[ $(pkg-config --variable=libdir zo) == "$absolute_prefix/lib-elsewhere" ]] ||
+        fail "zo.pc libdir [$(pkg-config --variable=libdir zo)]"
+      [[ $(pkg-config --variable=includedir zo) == "$absolute_prefix/include" ]] ||
+        fail "zo.pc includedir [$(pkg-config --variable=includedir zo)]"
+      # shellcheck disable=SC2046 # the flags are words
+      cc -std=c11 -o "$scratch/consumer" "$scratch/zo/tests/install/consumer/c/consumer.c" $(pkg-config --cflags --libs zo) \
+        -Wl,-rpath,"$absolute_prefix/lib-elsewhere"
+      "$scratch/consumer"
+    fi
+    echo "with an absolute CMAKE_INSTALL_LIBDIR, the installed self-test finds libzo.so, and zo.pc holds"
     ;;
 
   install_only_copies)
@@ -326,7 +339,7 @@ case $step in
       cflags=$(pkg-config --cflags "$module")
       [[ $cflags == -I$scratch/moved/* ]] || fail "$module.pc gives [$cflags] for the moved prefix"
       # shellcheck disable=SC2046 # the flags are words
-      cc -std=c11 -Wall -Wextra -Werror -o "$scratch/moved_$module" "$consumer/c/consumer.c" \
+      cc -std=c11 -Wall -Wextra -Werror -o "$scratch/moved_$module" "$scratch/zo/tests/install/consumer/c/consumer.c" \
         $(pkg-config --cflags --libs "$module") -Wl,-rpath,"$(pkg-config --variable=libdir "$module")"
       "$scratch/moved_$module"
     done
