@@ -38,9 +38,11 @@ for build_type in RelWithDebInfo None; do
       objects=$(ar t "${libraries[0]}")
       mkdir -p "$work/members" && (cd "$work/members" && ar x "${libraries[0]}")
       for object in $objects; do
-        readelf --sections "$work/members/$object" | grep -q '\.debug_info' ||
+        # Read whole first: under pipefail, a grep -q that stops early could
+        # fail the writer with SIGPIPE.
+        [[ $(readelf --sections "$work/members/$object") == *.debug_info* ]] ||
           fail "$build_type: $object has no debug information"
-        ! strings -a "$work/members/$object" | grep -qF "$work" || fail "$build_type: $object holds the checkout's path"
+        [[ $(strings -a "$work/members/$object") != *"$work"* ]] || fail "$build_type: $object holds the checkout's path"
       done
       rm -rf "$work/members"
     fi

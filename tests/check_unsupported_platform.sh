@@ -17,7 +17,7 @@ expect_refused() {
     echo "FAIL: $what configured"
     status=1
   # CMake wraps a long message, so its words are joined again first.
-  elif ! tr -s ' \n' '  ' <<<"$output" | grep -q "supports Linux on x86_64, aarch64, riscv64 only"; then
+  elif [[ $(tr -s ' \n' '  ' <<<"$output") != *"supports Linux on x86_64, aarch64, riscv64 only"* ]]; then
     echo "FAIL: $what stopped without naming what is supported:"
     echo "$output"
     status=1

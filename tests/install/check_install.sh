@@ -13,6 +13,9 @@ set -euo pipefail
 step=$1 source_tree=$2 work=$3 routines=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
+# Outputs are read whole into a string before grep sees them: under
+# pipefail, a grep -q that stops at its first match could otherwise fail the
+# writer with SIGPIPE, and the check with it.
 
 source_dir="$work/checked out/zo"
 consumer=$source_dir/tests/install/consumer
@@ -53,7 +56,7 @@ links_to() {
     ((needed == 1)) || fail "$program is not linked to libzo.so"
   else
     ((needed == 0)) || fail "$program is linked to libzo.so, not libzo.a"
-    nm "$program" | grep -q ' [Tt] zo_strlen$' || fail "$program does not hold zo_strlen"
+    grep -q ' [Tt] zo_strlen$' <<<"$(nm "$program")" || fail "$program does not hold zo_strlen"
   fi
 }
 
@@ -164,8 +167,8 @@ case $step in
 
   hardening)
     library=$(readlink -f "$(installed_libdir)/libzo.so")
-    readelf --dynamic "$library" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "not linked with -z now"
-    readelf --wide --program-headers "$library" | grep -q GNU_RELRO || fail "no RELRO segment"
+    grep -qE 'BIND_NOW|FLAGS.*NOW' <<<"$(readelf --dynamic "$library")" || fail "not linked with -z now"
+    grep -q GNU_RELRO <<<"$(readelf --wide --program-headers "$library")" || fail "no RELRO segment"
     stack=$(readelf --wide --program-headers "$library" | awk '$1 == "GNU_STACK" { print $7 }')
     [[ $stack == RW ]] || fail "GNU_STACK is [$stack], expected RW"
     if [[ $(uname -m) == x86_64 ]] && cc -fcf-protection=full -E -x c /dev/null >/dev/null 2>&1; then
@@ -183,11 +186,11 @@ case $step in
     ;;
 
   selftest)
-    readelf --dynamic "$prefix/bin/zo_selftest" | grep -q 'NEEDED.*libzo.so.1' ||
+    grep -q 'NEEDED.*libzo.so.1' <<<"$(readelf --dynamic "$prefix/bin/zo_selftest")" ||
       fail "zo_selftest is not the shared build's"
     # Into a file: on /dev/null its null-buffer write would succeed and fail it.
     (cd "$scratch" && "$prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
-    ! readelf --dynamic "$static_prefix/bin/zo_selftest" | grep -qE 'RPATH|RUNPATH' ||
+    ! grep -qE 'RPATH|RUNPATH' <<<"$(readelf --dynamic "$static_prefix/bin/zo_selftest")" ||
       fail "static zo_selftest has an RPATH"
     echo "the installed self-test runs against libzo.so, and a static one has no RPATH"
     ;;
@@ -226,7 +229,7 @@ case $step in
       -DZO_COMPONENTS=shared >"$scratch/required.log" 2>&1; then
       fail "a required shared component that is not installed was found"
     fi
-    tr -s ' \n' '  ' <"$scratch/required.log" | grep -q "the shared zo library is not installed in .*(installed: static)" ||
+    grep -q "the shared zo library is not installed in .*(installed: static)" <<<"$(tr -s ' \n' '  ' <"$scratch/required.log")" ||
       { cat "$scratch/required.log"; fail "a missing required component does not say which kinds are installed"; }
     echo "COMPONENTS are required and OPTIONAL_COMPONENTS only set zo_<kind>_FOUND"
     ;;
