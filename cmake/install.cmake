@@ -119,3 +119,18 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
+
+# CMake writes its install manifest into the build tree after every install,
+# and cannot be told to write it elsewhere. After an install by root, the
+# build's owner could not write it again and every later install of theirs
+# would fail, though each file had been copied: the old manifest is removed
+# first, which the owner of the build directory may do, whoever owns the
+# file.
+install(CODE "
+  if(CMAKE_INSTALL_COMPONENT)
+    set(zo_manifest \"install_manifest_\${CMAKE_INSTALL_COMPONENT}.txt\")
+  else()
+    set(zo_manifest install_manifest.txt)
+  endif()
+  file(REMOVE \"${CMAKE_BINARY_DIR}/\${zo_manifest}\")"
+    ALL_COMPONENTS)

@@ -316,6 +316,31 @@ case $step in
     echo "cmake --install only copies"
     ;;
 
+  install_after_another_user)
+    # Root installs a user's build, then the user installs it again: the
+    # second install must succeed. Exit 77 (skipped) where that cannot be
+    # tried: not root, or no unprivileged user to be.
+    if ((EUID != 0)) || ! command -v setpriv >/dev/null; then
+      echo "skipped: needs root and setpriv to install as two users"
+      exit 77
+    fi
+    # A place the unprivileged user can reach, whatever lies above the build.
+    shared=$(mktemp -d)
+    trap 'rm -rf "$shared"' EXIT
+    chmod 0755 "$shared"
+    copy_source "$shared/zo"
+    chown -R 65534:65534 "$shared"
+    as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$shared" "$@"; }
+    as_user cmake -S "$shared/zo" -B "$shared/build" -G Ninja -DZO_BUILD_TESTS=OFF >/dev/null ||
+      fail "the unprivileged user cannot configure zo"
+    as_user cmake --build "$shared/build" >/dev/null
+    cmake --install "$shared/build" --prefix "$scratch/root prefix" >/dev/null
+    as_user cmake --install "$shared/build" --prefix "$shared/user prefix" >"$scratch/user.log" 2>&1 ||
+      { cat "$scratch/user.log"; fail "the user's install after root's failed"; }
+    [[ -e $shared/user\ prefix/include/zo.h ]] || fail "the user's install is incomplete"
+    echo "a user installs their build again after root has installed it"
+    ;;
+
   selftest_not_installed)
     # The tests build the self-test for themselves; ZO_BUILD_SELFTEST=OFF
     # keeps it out of the install all the same.
