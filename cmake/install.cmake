@@ -87,22 +87,27 @@ endforeach()
 # zo(3) and zo_selftest(1), stamped with this version and its release date,
 # and one page per routine that sends man to zo(3). Packages hold them
 # compressed, as Debian's policy asks (ZO_COMPRESS_MANUAL_PAGES).
+if(ZO_COMPRESS_MANUAL_PAGES OR ZO_PACKAGE)
+  find_program(ZO_GZIP gzip REQUIRED)
+endif()
+# zo_gzip(FILE): FILE.gz is made from FILE at build time, the same bytes
+# whenever it is made.
+function(zo_gzip file)
+  add_custom_command(OUTPUT ${file}.gz
+      COMMAND ${ZO_GZIP} -9 -n -c ${file} > ${file}.gz
+      DEPENDS ${file}
+      VERBATIM)
+endfunction()
 set(zo_manual_pages)
 function(zo_install_manual_page page section component)
   set(page_file ${PROJECT_BINARY_DIR}/man/${page}.${section})
   if(ZO_COMPRESS_MANUAL_PAGES)
-    add_custom_command(OUTPUT ${page_file}.gz
-        COMMAND ${ZO_GZIP} -9 -n -c ${page_file} > ${page_file}.gz
-        DEPENDS ${page_file}
-        VERBATIM)
+    zo_gzip(${page_file})
     set(page_file ${page_file}.gz)
     set(zo_manual_pages ${zo_manual_pages} ${page_file} PARENT_SCOPE)
   endif()
   install(FILES ${page_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endfunction()
-if(ZO_COMPRESS_MANUAL_PAGES OR ZO_PACKAGE)
-  find_program(ZO_GZIP gzip REQUIRED)
-endif()
 configure_file(${PROJECT_SOURCE_DIR}/man/zo.3.in ${PROJECT_BINARY_DIR}/man/zo.3 @ONLY)
 zo_install_manual_page(zo 3 development)
 foreach(routine ${ZO_ROUTINES})

@@ -46,10 +46,7 @@ set(zo_package_components runtime development selftest)
 execute_process(COMMAND date -u -R -d "${ZO_RELEASE_DATE}"
     OUTPUT_VARIABLE ZO_DEBIAN_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
-    COMMAND ${ZO_GZIP} -9 -n -c ${PROJECT_BINARY_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/debian/changelog.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
-    VERBATIM)
+zo_gzip(${PROJECT_BINARY_DIR}/debian/changelog)
 add_custom_target(zo_debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
 foreach(name component IN ZIP_LISTS zo_package_names zo_package_components)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${name}
