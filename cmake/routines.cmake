@@ -6,8 +6,11 @@ set(ZO_ROUTINES ${ZO_STRING_ROUTINES} ${ZO_WRAPPERS})
 
 # A routine's source is srcs/<arch>/<routine>.S where the architecture has a
 # hand-written one and ZO_ASSEMBLY is on, srcs/<routine>.cpp otherwise.
+# ZO_PORTABLE_SOURCES are the srcs/<routine>.cpp of all six.
 set(ZO_SOURCES)
+set(ZO_PORTABLE_SOURCES)
 foreach(routine ${ZO_ROUTINES})
+  list(APPEND ZO_PORTABLE_SOURCES ${PROJECT_SOURCE_DIR}/srcs/${routine}.cpp)
   if(ZO_ASSEMBLY AND EXISTS ${PROJECT_SOURCE_DIR}/srcs/${ZO_ARCH}/${routine}.S)
     list(APPEND ZO_SOURCES ${PROJECT_SOURCE_DIR}/srcs/${ZO_ARCH}/${routine}.S)
   else()
@@ -28,13 +31,28 @@ if(ZO_SOURCES MATCHES "\\.S(;|$)")
   endforeach()
 endif()
 
-# What libzo.so exports: the six routines under one version node.
-list(JOIN ZO_ROUTINES ";\n    " zo_exported)
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zo.map CONTENT
-"ZO_${PROJECT_VERSION_MAJOR} {
-  global:
-    ${zo_exported};
-  local:
-    *;
-};
-")
+# What libzo.so exports: each routine under the version node of the release
+# that first exported it. The six of 1.0.0 are in ZO_1; a routine added later
+# goes into a node of its own, named in ZO_LATER_VERSION_NODES with its
+# routines in ZO_NODE_<node>, for example
+#   set(ZO_LATER_VERSION_NODES ZO_1.1)
+#   set(ZO_NODE_ZO_1.1 zo_strnlen)
+# so that a program using it asks for that node, and a system with an older
+# libzo.so.1 refuses it at load time. docs/abi.md says what else changes.
+set(ZO_LATER_VERSION_NODES)
+set(ZO_NODE_ZO_1 ${ZO_ROUTINES})
+foreach(node ${ZO_LATER_VERSION_NODES})
+  list(REMOVE_ITEM ZO_NODE_ZO_1 ${ZO_NODE_${node}})
+endforeach()
+set(zo_version_script "")
+set(zo_previous_node "")
+foreach(node ZO_1 ${ZO_LATER_VERSION_NODES})
+  list(JOIN ZO_NODE_${node} ";\n    " zo_exported)
+  if(node STREQUAL "ZO_1")
+    string(APPEND zo_version_script "${node} {\n  global:\n    ${zo_exported};\n  local:\n    *;\n};\n")
+  else()
+    string(APPEND zo_version_script "${node} {\n  global:\n    ${zo_exported};\n} ${zo_previous_node};\n")
+  endif()
+  set(zo_previous_node ${node})
+endforeach()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zo.map CONTENT "${zo_version_script}")

@@ -153,16 +153,11 @@ case $step in
 
   exports)
     library=$(readlink -f "$(installed_libdir)/libzo.so")
-    expected=$(tr ' ' '\n' <<<"$routines" | sed '/^$/d; s/$/@@ZO_1/' | sort | tr '\n' ' ')
-    exported=$(readelf --wide --dyn-syms "$library" | awk '$7 != "UND" && $4 == "FUNC" { print $8 }' | sort |
-      tr '\n' ' ')
-    [[ $exported == "$expected" ]] || fail "exports [$exported], expected [$expected]"
-    objects=$(readelf --wide --dyn-syms "$library" | awk '$7 != "UND" && $4 == "OBJECT" { print $8 }' |
-      grep -v '^ZO_1$' || true)
-    [[ -z $objects ]] || fail "exports data [$objects]"
+    "$here/../check_abi_list.sh" "$source_tree/abi/$(uname -m)/libzo.abilist" readelf "$library" ||
+      fail "the installed libzo.so does not export what the ABI list says"
     soname=$(readelf --dynamic "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
     [[ $soname == libzo.so.1 ]] || fail "soname [$soname], expected libzo.so.1"
-    echo "libzo.so exports the six routines under ZO_1, and nothing else"
+    echo "libzo.so exports what its ABI list says, and nothing else"
     ;;
 
   hardening)
