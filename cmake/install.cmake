@@ -18,11 +18,20 @@ else()
   set(zo_kind static)
 endif()
 
-# Shared libraries are not programs: 0644, as distributions install them.
+# Shared libraries are not programs: 0644, as Debian installs them. The RPM
+# distributions install them 0755, which their tools expect.
+set(ZO_SHARED_LIBRARY_MODE 0644 CACHE STRING "The mode libzo.so.1 is installed with: 0644 or 0755")
+set_property(CACHE ZO_SHARED_LIBRARY_MODE PROPERTY STRINGS 0644 0755)
+set(zo_library_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+if(ZO_SHARED_LIBRARY_MODE STREQUAL "0755")
+  list(APPEND zo_library_permissions OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
+elseif(NOT ZO_SHARED_LIBRARY_MODE STREQUAL "0644")
+  message(FATAL_ERROR "ZO_SHARED_LIBRARY_MODE is ${ZO_SHARED_LIBRARY_MODE}: 0644 or 0755")
+endif()
 install(TARGETS zo EXPORT zoTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
-        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+        PERMISSIONS ${zo_library_permissions}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/include/zo.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
