@@ -7,4 +7,4 @@
 // Calls between zo's routines bind inside the library: in libzo.so a program
 // may interpose its own zo_strlen on callers, but zo_strdup must still get
 // zo's own length, or it would allocate the wrong size.
-extern "C" __attribute__((visibility("hidden"))) size_t zo_strlen_internal(const char *s) noexcept;
+extern "C" __attribute__((visibility("hidden"), pure)) size_t zo_strlen_internal(const char *s) noexcept;

@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <type_traits>
 
+// The header's attributes (pure, malloc) are no part of a function's type,
+// and gcc says that it ignores them here.
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
 static_assert(std::is_same_v<decltype(&zo_strlen), std::size_t (*)(const char *) noexcept>);
 static_assert(std::is_same_v<decltype(&zo_strcpy), char *(*)(char *, const char *) noexcept>);
 static_assert(std::is_same_v<decltype(&zo_strcmp), int (*)(const char *, const char *) noexcept>);

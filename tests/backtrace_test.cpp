@@ -20,6 +20,9 @@ constexpr int most_frames = 128;
 void *frames_at_fault[most_frames];
 volatile sig_atomic_t depth_at_fault = 0;
 sigjmp_buf after_fault;
+// zo_strlen and zo_strcmp are declared pure: a call whose answer is thrown
+// away may be left out, so every answer is kept here.
+volatile long answer;
 
 void on_fault(int) {
   depth_at_fault = backtrace(frames_at_fault, most_frames);
@@ -76,9 +79,9 @@ TEST(ABacktraceFromAFault, ReachesTheCallerOfEachStringRoutine) {
   char *b = unterminated(second, 40);
   static char dest[64];
   const std::pair<const char *, std::function<void()>> routines[] = {
-      {"zo_strlen", [&] { (void)zo_strlen(a); }},
+      {"zo_strlen", [&] { answer = static_cast<long>(zo_strlen(a)); }},
       {"zo_strcpy", [&] { (void)zo_strcpy(dest, a); }},
-      {"zo_strcmp", [&] { (void)zo_strcmp(a, b); }},
+      {"zo_strcmp", [&] { answer = zo_strcmp(a, b); }},
   };
   for (const auto &[name, call] : routines) {
     const Unwound unwound = unwind_from_a_fault_in(call);

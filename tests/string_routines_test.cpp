@@ -129,11 +129,17 @@ TEST(ZoStrdup, NullIsNullAndLeavesErrnoAlone) {
 }
 
 TEST(ZoStrings, SuccessLeavesErrnoAlone) {
+  // zo.h declares zo_strlen and zo_strcmp pure, which lets the compiler
+  // assume that errno survives them: called through pointers it cannot see
+  // through, they are really called, and errno really read afterwards.
+  size_t (*volatile strlen_routine)(const char *) = zo_strlen;
+  int (*volatile strcmp_routine)(const char *, const char *) = zo_strcmp;
   errno = 4321;
   char buf[8];
-  zo_strlen("abc");
-  zo_strcpy(buf, "abc");
-  zo_strcmp("abc", "abd");
+  EXPECT_EQ(strlen_routine("abc"), 3u);
+  EXPECT_EQ(errno, 4321);
+  EXPECT_EQ(zo_strcpy(buf, "abc"), buf);
+  EXPECT_EQ(strcmp_routine("abc", "abd"), -1);
   std::free(zo_strdup("abc"));
   EXPECT_EQ(errno, 4321);
 }
