@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -362,10 +363,15 @@ TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
   std::vector<char> buf(64);
   EXPECT_EQ(zo_read(file.reader, buf.data(), (size_t{1} << 32) + 5), 12);
 
-  // Likewise a write of 2^32 bytes is not a write of none.
+  // Likewise a write of 2^32 bytes is not a write of none. The buffer
+  // really holds them, reserved and never touched, for a sanitizer build
+  // checks the whole range before the call.
   Channel pipe(O_NONBLOCK);
-  const std::vector<char> bytes(static_cast<size_t>(fcntl(pipe.writer, F_GETPIPE_SZ)), 'x');
-  EXPECT_GT(zo_write(pipe.writer, bytes.data(), size_t{1} << 32), 0);
+  const size_t count = size_t{1} << 32;
+  void *bytes = mmap(nullptr, count, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(bytes, MAP_FAILED);
+  EXPECT_GT(zo_write(pipe.writer, bytes, count), 0);
+  munmap(bytes, count);
 }
 
 TEST(WrappersAcrossThreads, EachThreadSeesItsOwnErrno) {

@@ -19,8 +19,12 @@ extern "C" char *zo_strdup(const char *s) noexcept {
   return copy;
 }
 
-// AddressSanitizer stops a run at an impossible size by default; this
-// fault is about the answer a real allocator gives, a null pointer.
+// AddressSanitizer and ThreadSanitizer stop a run at an impossible size by
+// default; this fault is about the answer a real allocator gives, a null
+// pointer.
 extern "C" const char *__asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+extern "C" const char *__tsan_default_options() {
   return "allocator_may_return_null=1";
 }
