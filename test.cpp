@@ -17,19 +17,29 @@
 static const char pass_verdict[] = "\033[32mOK\n\033[0m";
 static const char fail_verdict[] = "\033[31mKO\n\033[0m";
 
+// Set once a byte of the report could not be written, on a case line or at
+// the final flush: a report that did not reach its reader is no pass.
+static bool report_lost = false;
+
+// One piece of a case line, straight to descriptor 1. A short or failed
+// write is not retried, only remembered.
+static void write_report(const char *bytes, size_t count) {
+  if (write(1, bytes, count) != static_cast<ssize_t>(count))
+    report_lost = true;
+}
+
 // Expanded in place so that the condition runs after ": " has been written:
 // whatever the routine under test prints lands between it and the verdict.
-// The results of these writes are deliberately ignored.
-#define report_case(label, condition)                          \
-  do {                                                         \
-    (void)!write(1, label, sizeof(label) - 1);                 \
-    (void)!write(1, ": ", 2);                                  \
-    if (condition) {                                           \
-      (void)!write(1, pass_verdict, sizeof(pass_verdict) - 1); \
-      ++passed;                                                \
-    } else {                                                   \
-      (void)!write(1, fail_verdict, sizeof(fail_verdict) - 1); \
-    }                                                          \
+#define report_case(label, condition)                        \
+  do {                                                       \
+    write_report(label, sizeof(label) - 1);                  \
+    write_report(": ", 2);                                   \
+    if (condition) {                                         \
+      write_report(pass_verdict, sizeof(pass_verdict) - 1);  \
+      ++passed;                                              \
+    } else {                                                 \
+      write_report(fail_verdict, sizeof(fail_verdict) - 1);  \
+    }                                                        \
   } while (0)
 
 // A faulty copy may answer null; that is a failed case, not a crash.
@@ -89,16 +99,42 @@ static int test_strcmp() {
   return passed == nb_tests;
 }
 
-// Opens the scratch file, which must be a regular file. O_NOFOLLOW: a link
-// planted under its name must not make the self-test overwrite the file it
-// points to. O_NONBLOCK: a FIFO there must not hang the open; it has no effect
-// on a regular file. Anything else found there (a FIFO, a directory, a
-// device) is closed untouched and answers -1, like a file that cannot be
-// opened.
+static const char scratch_name[] = "test_file.tmp";
+
+// Says once, on stderr, why the read group cannot use its scratch file;
+// standard output keeps the report alone.
+static bool scratch_problem_told = false;
+static void tell_scratch_problem(const char *why) {
+  if (!scratch_problem_told)
+    fprintf(stderr, "zo_selftest: %s: %s\n", scratch_name, why);
+  scratch_problem_told = true;
+}
+
+// Opens the scratch file, which must be a regular file of this user's with
+// no other name: what else lies there is closed untouched and answers -1,
+// like a file that cannot be opened. O_NOFOLLOW: a symbolic link planted
+// under its name must not make the self-test overwrite the file it points
+// to; the link count does the same for a hard link, and the owner for a
+// file that another user left in a shared directory. O_NONBLOCK: a FIFO
+// there must not hang the open; it has no effect on a regular file.
 static int open_scratch_file(int flags, mode_t mode) {
-  const int fd = open("test_file.tmp", flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  const int fd = open(scratch_name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    tell_scratch_problem(strerror(errno));
+    return -1;
+  }
   struct stat status {};
-  if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+  const char *refused = nullptr;
+  if (fstat(fd, &status) != 0)
+    refused = strerror(errno);
+  else if (!S_ISREG(status.st_mode))
+    refused = "not a regular file";
+  else if (status.st_uid != geteuid())
+    refused = "owned by another user";
+  else if (status.st_nlink != 1)
+    refused = "has more than one link";
+  if (refused != nullptr) {
+    tell_scratch_problem(refused);
     close(fd);
     return -1;
   }
@@ -113,7 +149,11 @@ static int open_scratch_file(int flags, mode_t mode) {
   char buf[512] = {};
   printf("creating test file to test the read function\n");
   int fd = open_scratch_file(O_WRONLY | O_CREAT, 0600);
-  (void)!write(fd, "patate douce", 12);
+  if (fd >= 0) {
+    const ssize_t written = write(fd, "patate douce", 12);
+    if (written != 12)
+      tell_scratch_problem(written < 0 ? strerror(errno) : "short write");
+  }
   close(fd);
   fd = open_scratch_file(O_RDONLY, 0);
   report_case("read 1 char", zo_read(fd, buf, 1) == 1);
@@ -191,6 +231,10 @@ int main() {
   printf("\n\n");
   printf("zo_strdup:\n");
   all_passed &= report_result(test_strdup());
-  // A failing self-test must fail for make, CTest and CI too.
-  return all_passed ? EXIT_SUCCESS : EXIT_FAILURE;
+  // The flush that exit would make, made here so that its failure counts.
+  if (fflush(stdout) != 0 || ferror(stdout))
+    report_lost = true;
+  // A failing self-test, or one whose report was lost, must fail for make,
+  // CTest and CI too.
+  return all_passed && !report_lost ? EXIT_SUCCESS : EXIT_FAILURE;
 }

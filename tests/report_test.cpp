@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -111,6 +112,7 @@ TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
       continue;
     }
     EXPECT_EQ(result.output, report_without_scratch_file());
+    EXPECT_EQ(result.errors, "zo_selftest: test_file.tmp: Permission denied\n");
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_FALSE(fs::exists(scratch.path() / scratch_file));
     return;
@@ -118,14 +120,75 @@ TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
   GTEST_SKIP() << "no place to run the self-test as an unprivileged user:" << reasons;
 }
 
-TEST_F(Report, RefusesALinkPlantedAtTheScratchName) {
-  const fs::path target = scratch.path() / "precious";
-  write_file(target, "precious bytes, not to be overwritten");
-  fs::create_symlink(target, scratch_path());
+// A link at the scratch name, symbolic or hard, must not make the self-test
+// write into the file it names: the read group fails, and stderr says why.
+TEST(ReportWithALinkAtTheScratchName, LeavesTheLinkedFileAlone) {
+  struct Planted {
+    const char *kind;
+    void (*plant)(const fs::path &target, const fs::path &link);
+    const char *why;
+  };
+  const Planted planted[] = {
+      {"a symbolic link", [](const fs::path &target, const fs::path &link) { fs::create_symlink(target, link); },
+       "Too many levels of symbolic links"},
+      {"a hard link", [](const fs::path &target, const fs::path &link) { fs::create_hard_link(target, link); },
+       "has more than one link"},
+  };
+  for (const Planted &p : planted) {
+    SCOPED_TRACE(p.kind);
+    const ScratchDirectory scratch;
+    const fs::path target = scratch.path() / "precious";
+    write_file(target, "precious bytes, not to be overwritten");
+    p.plant(target, scratch.path() / scratch_file);
+    const RunResult result = run_program(ZO_SELFTEST, scratch.path(), Output::regular_file);
+    EXPECT_EQ(result.output, report_without_scratch_file());
+    EXPECT_EQ(result.errors, std::string("zo_selftest: test_file.tmp: ") + p.why + "\n");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(read_file(target), "precious bytes, not to be overwritten");
+  }
+}
+
+// A scratch file that another user owns, as one left in a shared directory,
+// is neither written nor read.
+TEST_F(Report, RefusesAScratchFileOfAnotherUser) {
+  const std::string planted = "another user's bytes";
+  write_file(scratch_path(), planted);
+  const uid_t other = geteuid() == 65534 ? 65533 : 65534;
+  if (chown(scratch_path().c_str(), other, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "cannot give a file to another user here: " << std::strerror(errno);
   const RunResult result = run(Output::regular_file);
   EXPECT_EQ(result.output, report_without_scratch_file());
+  EXPECT_EQ(result.errors, "zo_selftest: test_file.tmp: owned by another user\n");
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(read_file(target), "precious bytes, not to be overwritten");
+  EXPECT_EQ(read_file(scratch_path()), planted);
+}
+
+// Every byte of the report must reach its file, or the run fails: a file
+// size limit that cuts the case lines, or only the buffered text flushed at
+// the end, loses part of the report. A limit above the report's size loses
+// nothing.
+TEST_F(Report, AReportCutShortFailsTheRun) {
+  const std::string whole = fixture("report_file.txt");
+  const size_t buffered = 238;  // the headings, the notice and the results
+  struct Limit {
+    const char *what;
+    unsigned long bytes;
+    int exit_status;
+  };
+  const Limit limits[] = {
+      {"inside the case lines", 500, 1},
+      {"inside the buffered text", whole.size() - buffered + 29, 1},
+      {"past the whole report", whole.size() + 100, 0},
+  };
+  for (const Limit &limit : limits) {
+    SCOPED_TRACE(limit.what);
+    const ScratchDirectory directory;
+    const RunResult result = run_program(ZO_SELFTEST, directory.path(), Output::regular_file, Privileges::keep,
+                                         std::chrono::seconds(60), {}, limit.bytes);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, limit.exit_status);
+    EXPECT_EQ(result.output, whole.substr(0, limit.bytes));
+  }
 }
 
 // What lies at the scratch name, other than a regular file or a link, is

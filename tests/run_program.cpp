@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -155,7 +157,8 @@ struct StartFailure {
 
 // Runs in the forked child, before exec: only async-signal-safe calls.
 [[noreturn]] void start_child(char *const *command, char *const *environment, const fs::path &directory,
-                              int child_stdout, Privileges privileges, int status_pipe) {
+                              int child_stdout, int child_stderr, Privileges privileges,
+                              unsigned long file_size_limit, int status_pipe) {
   // dup2 onto itself would keep close-on-exec, so descriptor 0, if that is
   // what open gave, is cleared of it instead.
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -168,6 +171,13 @@ struct StartFailure {
     report_start_failure(status_pipe, "enter the directory");
   if (child_stdout >= 0 ? dup2(child_stdout, 1) < 0 : close(1) < 0 && errno != EBADF)
     report_start_failure(status_pipe, "standard output");
+  if (dup2(child_stderr, 2) < 0)
+    report_start_failure(status_pipe, "standard error");
+  if (file_size_limit != 0) {
+    const rlimit limit{file_size_limit, file_size_limit};
+    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) < 0)
+      report_start_failure(status_pipe, "limit the file size");
+  }
   execve(command[0], command, environment);
   report_start_failure(status_pipe, "run the program");
 }
@@ -219,7 +229,7 @@ std::vector<char *> pointers_to(std::vector<std::string> &strings) {
 
 RunResult run_program(const fs::path &program, const fs::path &directory, Output output,
                       Privileges privileges, std::chrono::seconds timeout,
-                      const fs::path &library_directory) {
+                      const fs::path &library_directory, unsigned long file_size_limit) {
   int child_stdout = -1;
   int reader = -1;  // the end the output is collected from, for a terminal or a pipe
   switch (output) {
@@ -248,6 +258,7 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
     case Output::closed:
       break;
   }
+  const int child_stderr = open_capture_file();
   int status_ends[2];
   checked(pipe2(status_ends, O_CLOEXEC), "pipe2");
   const int status_reader = above_standard(status_ends[0], "pipe2");
@@ -260,7 +271,8 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
 
   const pid_t child = checked(fork(), "fork");
   if (child == 0)
-    start_child(command.data(), environment.data(), directory, child_stdout, privileges, status_writer);
+    start_child(command.data(), environment.data(), directory, child_stdout, child_stderr, privileges,
+                file_size_limit, status_writer);
   close(status_writer);
 
   // A pipe's write end is closed here so that reading it ends at end of
@@ -279,6 +291,10 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
     result.output = read_all(child_stdout);
     close(child_stdout);
   }
+
+  result.errors = read_all(child_stderr);
+  close(child_stderr);
+  std::cerr << result.errors;
 
   StartFailure failure{};
   if (read(status_reader, &failure, sizeof failure) == static_cast<ssize_t>(sizeof failure))

@@ -21,6 +21,7 @@ enum class Output { terminal, regular_file, pipe, null_device, full_device, clos
 
 struct RunResult {
   std::string output;    // empty for the null device, the full device and a closed descriptor
+  std::string errors;    // what it wrote on its standard error, also passed on to this process's
   int exit_status = -1;  // the exit code, or -1 when the program did not exit normally
   int signal = 0;        // the signal that ended it, if one did
   bool timed_out = false;
@@ -37,10 +38,13 @@ enum class Privileges { keep, drop };
 // run as root, so that file permissions apply to it. A program still running
 // after `timeout` is killed. A `library_directory` is where the dynamic
 // loader looks first for the libraries the program needs (LD_LIBRARY_PATH).
+// A non-zero `file_size_limit` is the largest file, in bytes, that the
+// program may write (RLIMIT_FSIZE), with SIGXFSZ ignored, so that a write
+// past it fails with EFBIG.
 RunResult run_program(const std::filesystem::path &program, const std::filesystem::path &directory,
                       Output output, Privileges privileges = Privileges::keep,
                       std::chrono::seconds timeout = std::chrono::seconds(60),
-                      const std::filesystem::path &library_directory = {});
+                      const std::filesystem::path &library_directory = {}, unsigned long file_size_limit = 0);
 
 std::string read_file(const std::filesystem::path &path);
 
