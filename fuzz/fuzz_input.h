@@ -1,6 +1,9 @@
 // Turns fuzz input into strings that end right before a guard page, so that
-// a byte read or written past a terminator, or past a difference, faults at
-// once: in the assembly too, which no sanitizer instruments.
+// a byte read or written past a terminator faults at once: in the assembly
+// too, which no sanitizer instruments. A guard page after a terminator
+// catches nothing read past a difference that comes earlier; for that, the
+// comparison target also places both strings cut right after their first
+// difference (place_bytes).
 #pragma once
 
 #include "guarded_memory.h"
@@ -26,6 +29,10 @@ class GuardedPlace {
   // The text and its terminator, the terminator the last byte before the
   // guard page.
   const char *place(std::string_view text) { return memory_for(text.size() + 1).place_at_end(text); }
+
+  // The bytes as they are, with no terminator added, the last of them the
+  // last byte before the guard page.
+  const char *place_bytes(std::string_view bytes) { return memory_for(bytes.size()).place_bytes_at_end(bytes); }
 
   // `size` writable bytes, the last of them right before the guard page.
   char *room(size_t size) { return memory_for(size).end() - size; }

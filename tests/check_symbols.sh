@@ -52,10 +52,16 @@ offending_instructions() {
   local object=$1
   case ${ZO_ARCH:-x86_64} in
     x86_64)
-      # lea computes an address and nop touches nothing.
+      # lea computes an address and a nop touches nothing, whatever memory
+      # operand the long forms spell out and whatever prefixes pad them
+      # (cs nop WORD PTR [rax+rax*1+0x0], data16 cs nop ...; xchg ax,ax is
+      # the two-byte one).
       "$objdump" --disassemble -M intel --no-show-raw-insn "$object" |
         awk -F'\t' '$2 ~ /^mov +rbp,rsp$/ { framed = 1 }
-          NF >= 2 && $2 !~ /^(lea|nop|push|pop)/ {
+          NF >= 2 {
+          mnemonic = $2
+          sub(/^((cs|ds|es|ss|fs|gs|data16|addr32) +)+/, "", mnemonic)
+          if (mnemonic ~ /^(lea|nop|push|pop)/ || mnemonic ~ /^xchg +ax,ax$/) next
           instruction = $2
           gsub(/[A-Z]+ PTR \[rsp[^]]*\]/, "", instruction)
           if (framed) gsub(/[A-Z]+ PTR \[rbp[^]]*\]/, "", instruction)

@@ -1,6 +1,7 @@
 // Every string routine on strings whose terminator is the last byte before
-// an inaccessible page: one byte read or written too far is a fault. Lengths
-// 0 to 256 put the string's first byte at every alignment modulo 64.
+// an inaccessible page, and zo_strcmp on strings that differ there: one byte
+// read or written too far is a fault. Lengths 0 to 256 put the string's
+// first byte at every alignment modulo 64.
 #include "guarded_memory.h"
 #include "signed_byte_model.h"
 #include "zo.h"
@@ -20,6 +21,11 @@ std::string sample(size_t length, unsigned salt = 0) {
   for (size_t i = 0; i < length; ++i)
     text[i] = static_cast<char>(1 + (i * 37 + salt) % 255);
   return text;
+}
+
+// The string that `bytes` hold: up to their first zero byte.
+std::string up_to(const std::string &bytes) {
+  return bytes.substr(0, bytes.find('\0'));
 }
 
 TEST(AtAGuardPage, ZoStrlenReadsNothingPastTheTerminator) {
@@ -71,6 +77,31 @@ TEST(AtAGuardPage, ZoStrcmpFindsADifferenceAtEveryPosition) {
       const char *second = second_memory.place_at_end(other);
       ASSERT_EQ(zo_strcmp(first, second), expected) << length << " differing at " << at;
       ASSERT_EQ(zo_strcmp(second, first), -expected) << length << " differing at " << at;
+    }
+  }
+}
+
+// Both strings run, with no terminator, up to the last byte before their
+// guard pages, and differ there: zo_strcmp must answer from that byte and
+// read no further. So must it where one of the two ends there instead, its
+// terminator against the other's byte. The lengths put the strings at every
+// alignment.
+TEST(AtAGuardPage, ZoStrcmpReadsNothingPastTheFirstDifference) {
+  GuardedMemory first_memory(longest + 1);
+  GuardedMemory second_memory(longest + 1);
+  for (size_t length = 1; length <= longest + 1; ++length) {
+    const std::string common = sample(length - 1);
+    const std::string last_bytes[][2] = {
+        {"\x41", "\x42"}, {"\x7f", "\x80"}, {"\xff", "\x01"}, {std::string(1, '\0'), "\x41"}, {std::string(1, '\0'), "\xc3"},
+    };
+    for (const auto &[mine, theirs] : last_bytes) {
+      const std::string first_bytes = common + mine;
+      const std::string second_bytes = common + theirs;
+      const int expected = signed_byte_compare(up_to(first_bytes), up_to(second_bytes));
+      const char *first = first_memory.place_bytes_at_end(first_bytes);
+      const char *second = second_memory.place_bytes_at_end(second_bytes);
+      ASSERT_EQ(zo_strcmp(first, second), expected) << length;
+      ASSERT_EQ(zo_strcmp(second, first), -expected) << length;
     }
   }
 }

@@ -40,6 +40,14 @@ class GuardedMemory {
     return start;
   }
 
+  // Places `bytes` as they are, with no terminator added, so that their last
+  // byte is the last one before the guard page.
+  char *place_bytes_at_end(std::string_view bytes) const {
+    char *start = end() - bytes.size();
+    std::memcpy(start, bytes.data(), bytes.size());
+    return start;
+  }
+
  private:
   char *mapping_ = nullptr;
   size_t usable_ = 0;
