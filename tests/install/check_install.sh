@@ -226,7 +226,22 @@ case $step in
     fi
     grep -q "the shared zo library is not installed in .*(installed: static)" <<<"$(tr -s ' \n' '  ' <"$scratch/required.log")" ||
       { cat "$scratch/required.log"; fail "a missing required component does not say which kinds are installed"; }
-    echo "COMPONENTS are required and OPTIONAL_COMPONENTS only set zo_<kind>_FOUND"
+    # A component that zo does not have: optional, it is only not found;
+    # required, it fails the package and the message names the real ones.
+    find_package_consumers unknown_optional static -DCMAKE_PREFIX_PATH="$static_prefix" -DZO_COMPONENTS=static \
+      -DZO_OPTIONAL_COMPONENTS=dynamic
+    grep -q "found: zo_static_FOUND=TRUE" "$scratch/consumer_c_unknown_optional.log" ||
+      fail "an unknown optional component fails the package"
+    grep -q "zo_dynamic_FOUND=FALSE" "$scratch/consumer_c_unknown_optional.log" ||
+      fail "an unknown optional component is not said to be missing: $(grep found: "$scratch/consumer_c_unknown_optional.log")"
+    if cmake -S "$consumer/c" -B "$scratch/unknown_required" -G Ninja -DCMAKE_PREFIX_PATH="$static_prefix" \
+      -DZO_COMPONENTS=dynamic >"$scratch/unknown_required.log" 2>&1; then
+      fail "an unknown required component was found"
+    fi
+    grep -q "zo has no component dynamic: its components are static and shared" \
+      <<<"$(tr -s ' \n' '  ' <"$scratch/unknown_required.log")" ||
+      { cat "$scratch/unknown_required.log"; fail "an unknown required component does not name the real ones"; }
+    echo "COMPONENTS are required and OPTIONAL_COMPONENTS only set zo_<component>_FOUND"
     ;;
 
   pkg_config_zo)
