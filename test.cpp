@@ -30,16 +30,16 @@ static void write_report(const char *bytes, size_t count) {
 
 // Expanded in place so that the condition runs after ": " has been written:
 // whatever the routine under test prints lands between it and the verdict.
-#define report_case(label, condition)                        \
-  do {                                                       \
-    write_report(label, sizeof(label) - 1);                  \
-    write_report(": ", 2);                                   \
-    if (condition) {                                         \
-      write_report(pass_verdict, sizeof(pass_verdict) - 1);  \
-      ++passed;                                              \
-    } else {                                                 \
-      write_report(fail_verdict, sizeof(fail_verdict) - 1);  \
-    }                                                        \
+#define report_case(label, condition)                       \
+  do {                                                      \
+    write_report(label, sizeof(label) - 1);                 \
+    write_report(": ", 2);                                  \
+    if (condition) {                                        \
+      write_report(pass_verdict, sizeof(pass_verdict) - 1); \
+      ++passed;                                             \
+    } else {                                                \
+      write_report(fail_verdict, sizeof(fail_verdict) - 1); \
+    }                                                       \
   } while (0)
 
 // A faulty copy may answer null; that is a failed case, not a crash.
@@ -106,7 +106,8 @@ static const char scratch_name[] = "test_file.tmp";
 static bool scratch_problem_told = false;
 static void tell_scratch_problem(const char *why) {
   if (!scratch_problem_told)
-    fprintf(stderr, "zo_selftest: %s: %s\n", scratch_name, why);
+    // A diagnostic only: the report does not depend on it.
+    (void)fprintf(stderr, "zo_selftest: %s: %s\n", scratch_name, why);
   scratch_problem_told = true;
 }
 

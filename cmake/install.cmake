@@ -66,8 +66,12 @@ install(FILES ${PROJECT_BINARY_DIR}/zoConfig.cmake ${PROJECT_BINARY_DIR}/zoConfi
 # holds. An absolute library or include directory is written as it is.
 # zo.pc links with -lzo, which is the shared library where both are
 # installed; zo-static.pc, from a static install, names the archive itself.
+# A path written into a .pc file has its blanks escaped, as pkg-config
+# writes them itself for ${pcfiledir}: unescaped, a blank would split the
+# flags that name the path.
 function(zo_pc_directory variable directory)
   if(IS_ABSOLUTE "${directory}")
+    string(REPLACE " " "\\ " directory "${directory}")
     set(${variable} "${directory}" PARENT_SCOPE)
   else()
     set(${variable} "\${prefix}/${directory}" PARENT_SCOPE)
@@ -75,7 +79,7 @@ function(zo_pc_directory variable directory)
 endfunction()
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   # The files lie in a fixed place, which tells nothing of the prefix.
-  set(ZO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  string(REPLACE " " "\\ " ZO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH zo_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
   string(REGEX REPLACE "/$" "" zo_pc_to_prefix "${zo_pc_to_prefix}")

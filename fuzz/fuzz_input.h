@@ -32,7 +32,9 @@ class GuardedPlace {
 
   // The bytes as they are, with no terminator added, the last of them the
   // last byte before the guard page.
-  const char *place_bytes(std::string_view bytes) { return memory_for(bytes.size()).place_bytes_at_end(bytes); }
+  const char *place_bytes(std::string_view bytes) {
+    return memory_for(bytes.size()).place_bytes_at_end(bytes);
+  }
 
   // `size` writable bytes, the last of them right before the guard page.
   char *room(size_t size) { return memory_for(size).end() - size; }

@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
   // last byte before each guard page, a terminator where one string ends
   // there: reading on past the difference faults.
   if (expected != 0) {
-    const size_t at = std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
+    const size_t at =
+        std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
     const std::string first_cut = std::string(first.substr(0, at)) + (at < first.size() ? first[at] : '\0');
-    const std::string second_cut = std::string(second.substr(0, at)) + (at < second.size() ? second[at] : '\0');
+    const std::string second_cut =
+        std::string(second.substr(0, at)) + (at < second.size() ? second[at] : '\0');
     a = first_place.place_bytes(first_cut);
     b = second_place.place_bytes(second_cut);
     if (zo_strcmp(a, b) != expected || zo_strcmp(b, a) != -expected)

@@ -31,8 +31,8 @@ cppcheck --project="$database" "${file_filters[@]}" --enable=warning,style,perfo
   --inline-suppr --error-exitcode=1 --quiet -I srcs || status=1
 
 echo "clang-format"
-clang-format --dry-run --Werror include/*.h srcs/*.cpp srcs/*.h test.cpp tests/*.cpp tests/*.h \
-  tests/*.c tests/faults/*.cpp tests/install/*/*.c* tests/install/consumer/*/consumer.c* tests/embed/parent/*.c \
+clang-format --dry-run --Werror include/*.h srcs/*.cpp srcs/*.h srcs/syscall/*.h test.cpp tests/*.cpp tests/*.h \
+  tests/*.c tests/sanitizers/*.c tests/sanitizers/*.h tests/faults/*.cpp tests/install/*/*.c* tests/install/consumer/*/consumer.c* tests/embed/parent/*.c \
   fuzz/*.cpp fuzz/*.h bench/*.cpp bench/*.h || status=1
 
 exit $status

@@ -10,7 +10,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 
-# CFLAGS is split at blanks, so the paths hold none.
+# CFLAGS is split at blanks, so the paths must hold none: where the work
+# directory's does (a build directory named so), the checkouts go to a
+# directory of their own in the temporary directory.
+if [[ $work == *[[:space:]]* ]]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 checkouts=("$work/one/zo" "$work/another/place/zo")
 for checkout in "${checkouts[@]}"; do
   "$here/copy_project.sh" "$source_dir" "$checkout"

@@ -92,7 +92,11 @@ TEST(AtAGuardPage, ZoStrcmpReadsNothingPastTheFirstDifference) {
   for (size_t length = 1; length <= longest + 1; ++length) {
     const std::string common = sample(length - 1);
     const std::string last_bytes[][2] = {
-        {"\x41", "\x42"}, {"\x7f", "\x80"}, {"\xff", "\x01"}, {std::string(1, '\0'), "\x41"}, {std::string(1, '\0'), "\xc3"},
+        {"\x41", "\x42"},
+        {"\x7f", "\x80"},
+        {"\xff", "\x01"},
+        {std::string(1, '\0'), "\x41"},
+        {std::string(1, '\0'), "\xc3"},
     };
     for (const auto &[mine, theirs] : last_bytes) {
       const std::string first_bytes = common + mine;

@@ -129,9 +129,11 @@ TEST(ReportWithALinkAtTheScratchName, LeavesTheLinkedFileAlone) {
     const char *why;
   };
   const Planted planted[] = {
-      {"a symbolic link", [](const fs::path &target, const fs::path &link) { fs::create_symlink(target, link); },
+      {"a symbolic link",
+       [](const fs::path &target, const fs::path &link) { fs::create_symlink(target, link); },
        "Too many levels of symbolic links"},
-      {"a hard link", [](const fs::path &target, const fs::path &link) { fs::create_hard_link(target, link); },
+      {"a hard link",
+       [](const fs::path &target, const fs::path &link) { fs::create_hard_link(target, link); },
        "has more than one link"},
   };
   for (const Planted &p : planted) {
@@ -183,8 +185,8 @@ TEST_F(Report, AReportCutShortFailsTheRun) {
   for (const Limit &limit : limits) {
     SCOPED_TRACE(limit.what);
     const ScratchDirectory directory;
-    const RunResult result = run_program(ZO_SELFTEST, directory.path(), Output::regular_file, Privileges::keep,
-                                         std::chrono::seconds(60), {}, limit.bytes);
+    const RunResult result = run_program(ZO_SELFTEST, directory.path(), Output::regular_file,
+                                         Privileges::keep, std::chrono::seconds(60), {}, limit.bytes);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, limit.exit_status);
     EXPECT_EQ(result.output, whole.substr(0, limit.bytes));

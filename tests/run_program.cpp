@@ -228,8 +228,8 @@ std::vector<char *> pointers_to(std::vector<std::string> &strings) {
 }  // namespace
 
 RunResult run_program(const fs::path &program, const fs::path &directory, Output output,
-                      Privileges privileges, std::chrono::seconds timeout,
-                      const fs::path &library_directory, unsigned long file_size_limit) {
+                      Privileges privileges, std::chrono::seconds timeout, const fs::path &library_directory,
+                      unsigned long file_size_limit) {
   int child_stdout = -1;
   int reader = -1;  // the end the output is collected from, for a terminal or a pipe
   switch (output) {

@@ -63,8 +63,8 @@ namespace zo::detail {
 __attribute__((noinline)) inline void asan_check_range(const void *buf, size_t size, bool is_write) noexcept {
   void *bad = __asan_region_is_poisoned(const_cast<void *>(buf), size);
   if (bad != nullptr)
-    __asan_report_error(__builtin_return_address(0), __builtin_frame_address(0), __builtin_frame_address(0), bad,
-                        is_write ? 1 : 0, size);
+    __asan_report_error(__builtin_return_address(0), __builtin_frame_address(0), __builtin_frame_address(0),
+                        bad, is_write ? 1 : 0, size);
 }
 #endif
 

@@ -86,6 +86,17 @@ files_under() {
 
 # pkg_config_consumers MODULE KIND: the C and C++ consumers, built with the
 # flags of MODULE.pc and run.
+# pkg_config_words ARRAY ARGUMENT...: pkg-config's answer as words, in the
+# array ARRAY. pkg-config writes a blank in a path as "\ ", which only the
+# shell's own parsing undoes, as it does in a makefile's or a script's
+# command line: eval parses the answer, which holds paths and flags alone.
+pkg_config_words() {
+  local array=$1 answer
+  shift
+  answer=$(pkg-config "$@")
+  eval "$array=($answer)"
+}
+
 pkg_config_consumers() {
   local module=$1 kind=$2 libdir includedir libs
   libdir=$(installed_libdir)
@@ -300,12 +311,12 @@ case $step in
       # An absolute library directory tells nothing of the prefix, so zo.pc
       # names both as they were configured.
       export PKG_CONFIG_PATH=$absolute_prefix/lib-elsewhere/pkgconfig
-      [[ $(pkg-config --variable=libdir zo) == "$absolute_prefix/lib-elsewhere" ]] ||
-        fail "zo.pc libdir [$(pkg-config --variable=libdir zo)]"
-      [[ $(pkg-config --variable=includedir zo) == "$absolute_prefix/include" ]] ||
-        fail "zo.pc includedir [$(pkg-config --variable=includedir zo)]"
-      # shellcheck disable=SC2046 # the flags are words
-      cc -std=c11 -o "$scratch/consumer" "$scratch/zo/tests/install/consumer/c/consumer.c" $(pkg-config --cflags --libs zo) \
+      pkg_config_words libdir --variable=libdir zo
+      [[ ${libdir[*]} == "$absolute_prefix/lib-elsewhere" ]] || fail "zo.pc libdir [${libdir[*]}]"
+      pkg_config_words includedir --variable=includedir zo
+      [[ ${includedir[*]} == "$absolute_prefix/include" ]] || fail "zo.pc includedir [${includedir[*]}]"
+      pkg_config_words flags --cflags --libs zo
+      cc -std=c11 -o "$scratch/consumer" "$scratch/zo/tests/install/consumer/c/consumer.c" "${flags[@]}" \
         -Wl,-rpath,"$absolute_prefix/lib-elsewhere"
       "$scratch/consumer"
     fi
@@ -374,11 +385,12 @@ case $step in
     mv "$scratch/first" "$scratch/moved"
     export PKG_CONFIG_PATH=$(dirname "$(find "$scratch/moved" -name zo.pc)")
     for module in zo zo-static; do
-      cflags=$(pkg-config --cflags "$module")
-      [[ $cflags == -I$scratch/moved/* ]] || fail "$module.pc gives [$cflags] for the moved prefix"
-      # shellcheck disable=SC2046 # the flags are words
+      pkg_config_words cflags --cflags "$module"
+      [[ ${cflags[0]} == -I$scratch/moved/* ]] || fail "$module.pc gives [${cflags[*]}] for the moved prefix"
+      pkg_config_words flags --cflags --libs "$module"
+      pkg_config_words libdir --variable=libdir "$module"
       cc -std=c11 -Wall -Wextra -Werror -o "$scratch/moved_$module" "$scratch/zo/tests/install/consumer/c/consumer.c" \
-        $(pkg-config --cflags --libs "$module") -Wl,-rpath,"$(pkg-config --variable=libdir "$module")"
+        "${flags[@]}" -Wl,-rpath,"${libdir[0]}"
       "$scratch/moved_$module"
     done
     echo "a moved prefix: pkg-config still gives the right flags"
