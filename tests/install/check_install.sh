@@ -340,9 +340,15 @@ case $step in
   install_after_another_user)
     # Root installs a user's build, then the user installs it again: the
     # second install must succeed. Exit 77 (skipped) where that cannot be
-    # tried: not root, or no unprivileged user to be.
-    if ((EUID != 0)) || ! command -v setpriv >/dev/null; then
-      echo "skipped: needs root and setpriv to install as two users"
+    # tried: where this process cannot become another user, as a process
+    # that is not root, or a root without CAP_SETUID or CAP_SETGID (many
+    # containers), cannot. That is tried, not guessed from the user id.
+    if ! command -v setpriv >/dev/null; then
+      echo "skipped: setpriv is not installed, so the install cannot be tried as two users"
+      exit 77
+    fi
+    if ! refusal=$(setpriv --reuid=65534 --regid=65534 --clear-groups true 2>&1); then
+      echo "skipped: this process cannot become another user to install as two users: $refusal"
       exit 77
     fi
     # A place the unprivileged user can reach, whatever lies above the build.
