@@ -38,6 +38,22 @@ std::string report_without_scratch_file() {
   return report;
 }
 
+// What the self-test said on stderr. In a coverage build, the counters'
+// own complaints, where the program may not write them, are left out.
+std::string diagnostics(const RunResult &result) {
+  std::string said;
+  size_t start = 0;
+  while (start < result.errors.size()) {
+    size_t end = result.errors.find('\n', start);
+    end = end == std::string::npos ? result.errors.size() : end + 1;
+    const std::string line = result.errors.substr(start, end - start);
+    if (line.rfind("profiling:", 0) != 0)
+      said += line;
+    start = end;
+  }
+  return said;
+}
+
 void write_file(const fs::path &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -112,7 +128,7 @@ TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
       continue;
     }
     EXPECT_EQ(result.output, report_without_scratch_file());
-    EXPECT_EQ(result.errors, "zo_selftest: test_file.tmp: Permission denied\n");
+    EXPECT_EQ(diagnostics(result), "zo_selftest: test_file.tmp: Permission denied\n");
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_FALSE(fs::exists(scratch.path() / scratch_file));
     return;
@@ -144,7 +160,7 @@ TEST(ReportWithALinkAtTheScratchName, LeavesTheLinkedFileAlone) {
     p.plant(target, scratch.path() / scratch_file);
     const RunResult result = run_program(ZO_SELFTEST, scratch.path(), Output::regular_file);
     EXPECT_EQ(result.output, report_without_scratch_file());
-    EXPECT_EQ(result.errors, std::string("zo_selftest: test_file.tmp: ") + p.why + "\n");
+    EXPECT_EQ(diagnostics(result), std::string("zo_selftest: test_file.tmp: ") + p.why + "\n");
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(read_file(target), "precious bytes, not to be overwritten");
   }
@@ -160,7 +176,7 @@ TEST_F(Report, RefusesAScratchFileOfAnotherUser) {
     GTEST_SKIP() << "cannot give a file to another user here: " << std::strerror(errno);
   const RunResult result = run(Output::regular_file);
   EXPECT_EQ(result.output, report_without_scratch_file());
-  EXPECT_EQ(result.errors, "zo_selftest: test_file.tmp: owned by another user\n");
+  EXPECT_EQ(diagnostics(result), "zo_selftest: test_file.tmp: owned by another user\n");
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(scratch_path()), planted);
 }
@@ -261,6 +277,9 @@ TEST_F(Report, ANullAnswerFailsTheCaseWithoutACrash) {
 }
 
 TEST_F(Report, WhenTheFirstDuplicationFailsOnlyTheNoticeStandsForTheStrdupGroup) {
+#ifdef ZO_TEST_COVERAGE
+  GTEST_SKIP() << "the coverage counters are written at exit through malloc, which this program makes fail";
+#endif
   const RunResult result = run_program(ZO_SELFTEST_MALLOC_FAILS, scratch.path(), Output::regular_file);
   EXPECT_EQ(result.output, fixture("strdup_allocation_fails_file.txt"));
   EXPECT_EQ(result.exit_status, 0);
