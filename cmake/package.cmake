@@ -44,7 +44,16 @@ set(zo_tree_arguments
     -DZO_MAP_SOURCE_PATH:BOOL=${ZO_MAP_SOURCE_PATH}
     -DZO_BUILD_TESTS:BOOL=OFF)
 if(CMAKE_TOOLCHAIN_FILE)
-  list(APPEND zo_tree_arguments -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${CMAKE_TOOLCHAIN_FILE})
+  # As CMake read it: relative to the build directory, or else to the source.
+  set(zo_toolchain_file "${CMAKE_TOOLCHAIN_FILE}")
+  if(NOT IS_ABSOLUTE "${zo_toolchain_file}")
+    if(EXISTS "${PROJECT_BINARY_DIR}/${zo_toolchain_file}")
+      set(zo_toolchain_file "${PROJECT_BINARY_DIR}/${zo_toolchain_file}")
+    else()
+      set(zo_toolchain_file "${PROJECT_SOURCE_DIR}/${zo_toolchain_file}")
+    endif()
+  endif()
+  list(APPEND zo_tree_arguments -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${zo_toolchain_file})
 endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" zo_build_type)
 foreach(flags C_FLAGS CXX_FLAGS C_FLAGS_${zo_build_type} CXX_FLAGS_${zo_build_type}
@@ -123,8 +132,23 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL ${zo_package_components})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The target's tools read its programs and libraries, for the -dbgsym
+# packages and the stripped RPMs of a cross build as for a native one.
+set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
+set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+# Debian's name of the target processor.
+set(zo_debian_architecture_x86_64 amd64)
+set(zo_debian_architecture_aarch64 arm64)
+set(zo_debian_architecture_riscv64 riscv64)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${zo_debian_architecture_${ZO_ARCH}})
 find_program(ZO_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(ZO_DPKG_SHLIBDEPS)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps would need the target's C library installed as a Debian
+  # package of that architecture, which a cross compiler's copy is not: the
+  # dependency on it is named here, without a version.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS libc6)
+  set(zo_selftest_libc ", libc6")
+elseif(ZO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # zo_selftest needs libzo.so.1, which libzo1 brings: found in this build,
   # and depended on by name below.
@@ -191,7 +215,7 @@ string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "${zo_summary} (developmen
 
 set(CPACK_DEBIAN_SELFTEST_PACKAGE_NAME zo-selftest)
 set(CPACK_DEBIAN_SELFTEST_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_SELFTEST_PACKAGE_DEPENDS "libzo1 (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_SELFTEST_PACKAGE_DEPENDS "libzo1 (= ${PROJECT_VERSION})${zo_selftest_libc}")
 string(CONCAT CPACK_COMPONENT_SELFTEST_DESCRIPTION "${zo_summary} (self-test)\n${zo_about}\n\n"
     "This package holds zo_selftest, which runs every routine on fixed inputs\n"
     "and prints a coloured OK/KO report.")
@@ -220,7 +244,9 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
 string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
     "%define packager ${ZO_PACKAGE_MAINTAINER}\n"
     "%undefine __brp_strip_static_archive\n"
-    "%define _build_id_links none")
+    "%define _build_id_links none\n"
+    "%define __strip ${CMAKE_STRIP}\n"
+    "%define __objdump ${CMAKE_OBJDUMP}")
 # ldconfig after the library comes and goes, where the distribution has no
 # file trigger doing it.
 set(CPACK_RPM_RUNTIME_POST_INSTALL_SCRIPT_FILE ${PROJECT_SOURCE_DIR}/cmake/rpm/ldconfig)
