@@ -123,9 +123,17 @@ function(zo_install_manual_page page section component)
 endfunction()
 configure_file(${PROJECT_SOURCE_DIR}/man/zo.3.in ${PROJECT_BINARY_DIR}/man/zo.3 @ONLY)
 zo_install_manual_page(zo 3 development)
+# Each routine's page is a symbolic link to zo(3), which man follows
+# wherever the page is read, unlike a .so request, which only works inside
+# a manual tree. The install copies the links as links.
+if(ZO_COMPRESS_MANUAL_PAGES)
+  set(zo_page_suffix .gz)
+endif()
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man/aliases)
 foreach(routine ${ZO_ROUTINES})
-  file(WRITE ${PROJECT_BINARY_DIR}/man/${routine}.3 ".so man3/zo.3\n")
-  zo_install_manual_page(${routine} 3 development)
+  file(CREATE_LINK zo.3${zo_page_suffix} ${PROJECT_BINARY_DIR}/man/aliases/${routine}.3${zo_page_suffix} SYMBOLIC)
+  install(FILES ${PROJECT_BINARY_DIR}/man/aliases/${routine}.3${zo_page_suffix}
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 endforeach()
 if(ZO_BUILD_SELFTEST)
   configure_file(${PROJECT_SOURCE_DIR}/man/zo_selftest.1.in ${PROJECT_BINARY_DIR}/man/zo_selftest.1 @ONLY)

@@ -271,6 +271,17 @@ case $step in
       warnings=$(groff -man -ww -z "$page" 2>&1)
       [[ -z $warnings ]] || fail "groff warns on $page: $warnings"
     done)
+    # Each routine's page is a symbolic link to zo(3), which man reads from
+    # anywhere, not only from inside a manual tree.
+    for routine in $routines; do
+      alias_page=$prefix/share/man/man3/$routine.3
+      [[ -L $alias_page && $(readlink "$alias_page") == zo.3 ]] ||
+        fail "man3/$routine.3 is not a symbolic link to zo.3"
+      if command -v man >/dev/null; then
+        page=$(cd / && MANWIDTH=80 man -l "$alias_page" 2>&1) || fail "man -l $alias_page: $page"
+        [[ $page == *"$routine"* && $page == *NAME* ]] || fail "man -l $alias_page does not show zo(3)"
+      fi
+    done
     # zo(3)'s example, taken out of the page as installed, built against the
     # static library and run: the same bytes on a terminal and in a pipe,
     # ending its last line. (The page builds it through pkg-config, whose

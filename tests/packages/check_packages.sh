@@ -90,6 +90,9 @@ done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 libdir=$root/usr/lib/$multiarch
 [[ -e $libdir/libzo.so.1 && -e $libdir/libzo.a ]] || fail "the libraries are not in /usr/lib/$multiarch"
+for page in "$root"/usr/share/man/man3/zo_*.3.gz; do
+  [[ -L $page && $(readlink "$page") == zo.3.gz ]] || fail "$(basename "$page") is not a symbolic link to zo.3.gz"
+done
 [[ $(dpkg-deb -f "$(deb libzo-dev)" Depends) == *"libzo1 (= $version)"* ]] || fail "libzo-dev does not depend on libzo1"
 [[ $(dpkg-deb -f "$(deb libzo1)" Depends) == *libc6* ]] || fail "libzo1 does not depend on libc6"
 
@@ -182,6 +185,9 @@ for rpm in "${rpms[@]}"; do
   (cd "$rpm_root" && rpm2cpio "$rpm" | cpio -idm --quiet)
 done
 [[ -e $rpm_root/usr/lib64/libzo.so.1 && -e $rpm_root/usr/lib64/libzo.a ]] || fail "the libraries are not in /usr/lib64"
+for page in "$rpm_root"/usr/share/man/man3/zo_*.3.gz; do
+  [[ -L $page && $(readlink "$page") == zo.3.gz ]] || fail "$(basename "$page") in the RPM is not a link to zo.3.gz"
+done
 [[ $(stat -c %a "$(readlink -f "$rpm_root/usr/lib64/libzo.so.1")") == 755 ]] || fail "libzo.so.1 is not 0755 in the RPM"
 # CMake on Debian looks for packages in lib/<multiarch> and lib, not in
 # lib64 as it does on the RPM distributions: it is shown the directory.
