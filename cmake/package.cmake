@@ -155,15 +155,15 @@ elseif(ZO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 endif()
 # A program packaged against libzo1 depends on the oldest release that has
-# every symbol it uses, through the symbols file, and on this release or a
-# later one through the shlibs file that older tools read.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# The symbols follow the ABI list, each node ZO_M.N first released in
-# M.N.0.
+# every symbol it uses, through the symbols file, and on the release that
+# brought the newest symbol, or a later one, through the shlibs file that
+# older tools read. Both follow the ABI list, each node ZO_M.N first
+# released in M.N.0; CPack's own shlibs file would name this release
+# instead, however old the ABI.
 file(STRINGS ${PROJECT_SOURCE_DIR}/abi/${ZO_ARCH}/libzo.abilist zo_abi_lines)
 set(zo_symbols "libzo.so.${PROJECT_VERSION_MAJOR} libzo1 #MINVER#\n* Build-Depends-Package: libzo-dev\n")
 set(zo_symbol_lines)
+set(zo_newest_release 0)
 foreach(line ${zo_abi_lines})
   if(NOT line MATCHES "^ZO_([0-9]+)(\\.([0-9]+))? ([^ ]+) ")
     message(FATAL_ERROR "abi/${ZO_ARCH}/libzo.abilist: cannot read the line \"${line}\"")
@@ -173,6 +173,9 @@ foreach(line ${zo_abi_lines})
   if(CMAKE_MATCH_3)
     set(zo_node_release ${CMAKE_MATCH_1}.${CMAKE_MATCH_3}.0)
   endif()
+  if(zo_node_release VERSION_GREATER zo_newest_release)
+    set(zo_newest_release ${zo_node_release})
+  endif()
   string(REGEX REPLACE " .*" "" zo_node "${line}")
   list(APPEND zo_symbol_lines " ${zo_node}@${zo_node} ${zo_node_release}" " ${zo_symbol}@${zo_node} ${zo_node_release}")
 endforeach()
@@ -180,6 +183,8 @@ list(REMOVE_DUPLICATES zo_symbol_lines)
 list(SORT zo_symbol_lines)
 list(JOIN zo_symbol_lines "\n" zo_symbol_text)
 file(WRITE ${PROJECT_BINARY_DIR}/debian/symbols "${zo_symbols}${zo_symbol_text}\n")
+file(WRITE ${PROJECT_BINARY_DIR}/debian/shlibs
+    "libzo ${PROJECT_VERSION_MAJOR} libzo1 (>= ${zo_newest_release})\n")
 # Separated debug information in -dbgsym packages, under
 # /usr/lib/debug/.build-id, where debuggers look for it.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
@@ -202,7 +207,8 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # through the maintainer scripts that CPack would write.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/cmake/debian/triggers ${PROJECT_SOURCE_DIR}/cmake/debian/postinst
-    ${PROJECT_SOURCE_DIR}/cmake/debian/postrm ${PROJECT_BINARY_DIR}/debian/symbols)
+    ${PROJECT_SOURCE_DIR}/cmake/debian/postrm ${PROJECT_BINARY_DIR}/debian/symbols
+    ${PROJECT_BINARY_DIR}/debian/shlibs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "${zo_summary}\n${zo_about}\n\nThis package holds the shared library.")
 

@@ -35,8 +35,8 @@ endif()
 # that first exported it. The six of 1.0.0 are in ZO_1; a routine added later
 # goes into a node of its own, named in ZO_LATER_VERSION_NODES with its
 # routines in ZO_NODE_<node>, for example
-#   set(ZO_LATER_VERSION_NODES ZO_1.1)
-#   set(ZO_NODE_ZO_1.1 zo_strnlen)
+#   set(ZO_LATER_VERSION_NODES ZO_1.2)
+#   set(ZO_NODE_ZO_1.2 zo_strnlen)
 # so that a program using it asks for that node, and a system with an older
 # libzo.so.1 refuses it at load time. docs/abi.md says what else changes.
 set(ZO_LATER_VERSION_NODES)

@@ -113,7 +113,10 @@ done <"$abilist" | LC_ALL=C sort -u)
 expected+=$'\n'$symbol_lines
 [[ $(<"$control/symbols") == "$expected" ]] ||
   fail "libzo1's symbols file is [$(<"$control/symbols")], expected [$expected]"
-[[ $(<"$control/shlibs") == "libzo 1 libzo1 (>= $version)" ]] || fail "libzo1's shlibs file is [$(<"$control/shlibs")]"
+# shlibs: the release of the newest node.
+newest=$(sed 's/^ *[^@]*@[^ ]* //' <<<"$symbol_lines" | sort -V | tail -n 1)
+[[ $(<"$control/shlibs") == "libzo 1 libzo1 (>= $newest)" ]] ||
+  fail "libzo1's shlibs file is [$(<"$control/shlibs")], expected [libzo 1 libzo1 (>= $newest)]"
 
 # A dependant as a package build of it sees libzo1: through the symbols file,
 # and through the shlibs file alone, as older tools read it.
