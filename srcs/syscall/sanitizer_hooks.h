@@ -51,6 +51,7 @@
 #include <sanitizer/msan_interface.h>
 #endif
 #ifdef ZO_WITH_TSAN
+#include <errno.h>
 #include <sanitizer/tsan_interface.h>
 #include <sys/stat.h>
 #endif
@@ -71,11 +72,15 @@ __attribute__((noinline)) inline void asan_check_range(const void *buf, size_t s
 #ifdef ZO_WITH_TSAN
 // One sync object per file, chosen by its device and inode among a fixed
 // set; two files that share one are ordered more than they need to be, never
-// less. A descriptor that fstat refuses has no file to sync on.
+// less. A descriptor that fstat refuses has no file to sync on, and errno is
+// left as it was, for the wrapper's own answer to set.
 inline void *tsan_file_sync(int fd) noexcept {
-  static char sync_objects[4096];
+  static char sync_objects[1 << 16];
   struct stat status;
-  if (fstat(fd, &status) != 0)
+  const int saved_errno = errno;
+  const int refused = fstat(fd, &status);
+  errno = saved_errno;
+  if (refused != 0)
     return nullptr;
   unsigned long long key = static_cast<unsigned long long>(status.st_dev) * 0x9e3779b97f4a7c15ULL ^
                            static_cast<unsigned long long>(status.st_ino);
