@@ -16,8 +16,8 @@ set(ZO_PACKAGE_MAINTAINER "zo maintainers <maintainers@zo.example.org>" CACHE ST
     "The Maintainer field of the Debian packages")
 
 # Every package is made from the same bytes whenever and wherever it is
-# built: member times are SOURCE_DATE_EPOCH, the release day unless the
-# packager sets it, and the checkout's path is mapped away in what is
+# built: no member time is later than SOURCE_DATE_EPOCH, the release day
+# unless the packager sets it, and the checkout's path is mapped away in what is
 # compiled (ZO_MAP_SOURCE_PATH).
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ZO_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
@@ -165,18 +165,18 @@ set(zo_symbols "libzo.so.${PROJECT_VERSION_MAJOR} libzo1 #MINVER#\n* Build-Depen
 set(zo_symbol_lines)
 set(zo_newest_release 0)
 foreach(line ${zo_abi_lines})
-  if(NOT line MATCHES "^ZO_([0-9]+)(\\.([0-9]+))? ([^ ]+) ")
+  if(NOT line MATCHES "^(ZO_([0-9]+)(\\.([0-9]+))?) ([^ ]+) ")
     message(FATAL_ERROR "abi/${ZO_ARCH}/libzo.abilist: cannot read the line \"${line}\"")
   endif()
-  set(zo_symbol ${CMAKE_MATCH_4})
-  set(zo_node_release ${CMAKE_MATCH_1}.0.0)
-  if(CMAKE_MATCH_3)
-    set(zo_node_release ${CMAKE_MATCH_1}.${CMAKE_MATCH_3}.0)
+  set(zo_node ${CMAKE_MATCH_1})
+  set(zo_symbol ${CMAKE_MATCH_5})
+  set(zo_node_release ${CMAKE_MATCH_2}.0.0)
+  if(CMAKE_MATCH_4)
+    set(zo_node_release ${CMAKE_MATCH_2}.${CMAKE_MATCH_4}.0)
   endif()
   if(zo_node_release VERSION_GREATER zo_newest_release)
     set(zo_newest_release ${zo_node_release})
   endif()
-  string(REGEX REPLACE " .*" "" zo_node "${line}")
   list(APPEND zo_symbol_lines " ${zo_node}@${zo_node} ${zo_node_release}" " ${zo_symbol}@${zo_node} ${zo_node_release}")
 endforeach()
 list(REMOVE_DUPLICATES zo_symbol_lines)
@@ -189,8 +189,8 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian/shlibs
 # /usr/lib/debug/.build-id, where debuggers look for it.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # CPack has no Multi-Arch field to set, and its member times are build
-# times: each package is rebuilt with dpkg-deb, the field added and every
-# time set to SOURCE_DATE_EPOCH.
+# times: each package is rebuilt with dpkg-deb, the field added and no time
+# left later than SOURCE_DATE_EPOCH.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/finish_packages.cmake)
 set(CPACK_ZO_MULTIARCH_SAME libzo1 libzo-dev libzo1-dbgsym)
 set(CPACK_ZO_SOURCE_DATE_EPOCH ${ZO_SOURCE_DATE_EPOCH})
