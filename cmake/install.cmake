@@ -5,9 +5,9 @@
 # and the rest is the same from either. Everything installed is made at
 # configure or build time, so an install only copies.
 #
-# Each file belongs to one of three components, which the Debian packages
-# follow: runtime (libzo.so.1), development (the header, the static library,
-# the libzo.so link, the CMake package, the pkg-config files, the section 3
+# Each file belongs to one of three components, as the packages split them:
+# runtime (libzo.so.1), development (the header, the static library, the
+# libzo.so link, the CMake package, the pkg-config files, the section 3
 # pages and the documents) and selftest (zo_selftest and its page).
 include(CMakePackageConfigHelpers)
 
@@ -40,7 +40,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/zo.h DESTINATION ${CMAKE_INSTALL_INC
 # wherever the prefix ends up; an absolute library directory stays where it
 # is, and a directory the loader searches anyway needs no RPATH at all.
 if(ZO_BUILD_SELFTEST)
-  if(BUILD_SHARED_LIBS AND NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
+  # The loader's own directories, which a cross compiler does not list.
+set(zo_loader_directories ${CMAKE_C_IMPLICIT_LINK_DIRECTORIES} /lib /usr/lib /lib64 /usr/lib64)
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  list(APPEND zo_loader_directories /lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+if(BUILD_SHARED_LIBS AND NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST zo_loader_directories)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
       set(zo_selftest_rpath "${CMAKE_INSTALL_LIBDIR}")
     else()
@@ -77,8 +82,9 @@ function(zo_pc_directory variable directory)
     set(${variable} "\${prefix}/${directory}" PARENT_SCOPE)
   endif()
 endfunction()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  # The files lie in a fixed place, which tells nothing of the prefix.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR NOT ZO_RELOCATABLE_PKG_CONFIG)
+  # The files lie in a fixed place, which tells nothing of the prefix, or
+  # the prefix is named as it is.
   string(REPLACE " " "\\ " ZO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH zo_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
@@ -98,9 +104,10 @@ foreach(module ${zo_pc_modules})
 endforeach()
 
 # zo(3) and zo_selftest(1), stamped with this version and its release date,
-# and one page per routine that sends man to zo(3). Packages hold them
-# compressed, as Debian's policy asks (ZO_COMPRESS_MANUAL_PAGES).
-if(ZO_COMPRESS_MANUAL_PAGES OR ZO_PACKAGE)
+# and one page per routine that sends man to zo(3), compressed where
+# ZO_COMPRESS_MANUAL_PAGES asks (the packagers' tools compress them
+# themselves).
+if(ZO_COMPRESS_MANUAL_PAGES)
   find_program(ZO_GZIP gzip REQUIRED)
 endif()
 # zo_gzip(FILE): FILE.gz is made from FILE at build time, the same bytes

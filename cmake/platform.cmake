@@ -20,9 +20,3 @@ if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
       "(a 32-bit or x32 target): ${zo_supported}")
 endif()
 set(ZO_ARCH ${zo_processor})
-# The instruction that the system-call layer of each processor issues, as
-# the manual page names it.
-set(zo_syscall_instruction_x86_64 "syscall")
-set(zo_syscall_instruction_aarch64 "svc #0")
-set(zo_syscall_instruction_riscv64 "ecall")
-set(ZO_SYSCALL_INSTRUCTION "${zo_syscall_instruction_${ZO_ARCH}}")

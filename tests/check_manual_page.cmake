@@ -1,17 +1,18 @@
-# zo(3) as this build made it names the system-call instruction of the
-# processor it was built for, and carries the release date that the
-# changelog gives this version.
-# Usage: cmake -DPAGE=... -DINSTRUCTION=... -DARCH=... -DCHANGELOG=... -DVERSION=... -DDATE=... -P this
+# zo(3) is one page for every processor, the same bytes on each, as a
+# Multi-Arch: same package needs: it names each processor's system-call
+# instruction and nothing of the build's own. It carries the release date
+# that the changelog gives this version.
+# Usage: cmake -DPAGE=... -DCHANGELOG=... -DVERSION=... -DDATE=... -P this
 file(READ "${PAGE}" page)
-string(FIND "${page}" ".B ${INSTRUCTION}\ninstruction of this build's processor (${ARCH})" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "zo(3) built for ${ARCH} does not name its instruction, ${INSTRUCTION}")
-endif()
-foreach(other "syscall" "svc #0" "ecall")
-  if(NOT other STREQUAL INSTRUCTION AND page MATCHES "\n\\.B ${other}\ninstruction")
-    message(FATAL_ERROR "zo(3) built for ${ARCH} says the wrappers use ${other}")
+foreach(instruction "\n.RB ( syscall\non x86-64," "\n.B svc #0\non aarch64," "\n.B ecall\non riscv64)")
+  string(FIND "${page}" "${instruction}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "zo(3) does not name this instruction: [${instruction}]")
   endif()
 endforeach()
+if(page MATCHES "this build|@[A-Z_]+@")
+  message(FATAL_ERROR "zo(3) says something of the build it came from: [${CMAKE_MATCH_0}]")
+endif()
 if(NOT page MATCHES "^\\.TH ZO 3 ${DATE} \"zo ${VERSION}\"")
   message(FATAL_ERROR "zo(3) is not dated ${DATE} for version ${VERSION}")
 endif()
@@ -19,4 +20,4 @@ file(STRINGS "${CHANGELOG}" release REGEX "^## ${VERSION} - ")
 if(NOT release STREQUAL "## ${VERSION} - ${DATE}")
   message(FATAL_ERROR "the changelog gives version ${VERSION} the date [${release}], zo(3) ${DATE}")
 endif()
-message(STATUS "zo(3) names ${INSTRUCTION} and is dated ${DATE}")
+message(STATUS "zo(3) names every instruction and is dated ${DATE}")
