@@ -1,26 +1,25 @@
 // What the sanitizers learn of a transfer that the wrappers make. The C
 // library's read and write are seen by each sanitizer's interceptors; the
 // wrappers enter the kernel themselves, so they tell the sanitizer that zo is
-// built with what those interceptors would have told it, through the
-// sanitizers' public interfaces:
-//   AddressSanitizer   zo_write checks, before the call, that the count
-//                      bytes it sends are addressable; zo_read checks,
-//                      after it, the bytes that the kernel wrote. A bad
-//                      range is reported as an interceptor reports it, as a
-//                      read or a write of the whole range.
-//   MemorySanitizer    zo_write checks that the bytes it sends are
-//                      initialised; zo_read marks the bytes the kernel wrote
-//                      as initialised.
-//   ThreadSanitizer    a write releases and a read acquires the file's sync
-//                      object, so that a hand-over through a pipe or a file
-//                      orders the two threads as it does with read and
-//                      write. Both ends of a pipe are one file, so the object
-//                      is chosen by device and inode, which fstat gives.
-// A null buffer is left to the kernel, which answers EFAULT where there are
-// bytes to move, as the contract says: zo checks no range that starts at
-// null, and reports nothing for it. A build without a sanitizer compiles
-// none of this: the hooks are empty and the wrappers are instruction for
-// instruction what they are without them.
+// built with what those interceptors would have told it, call for call,
+// through the sanitizers' public interfaces:
+//   AddressSanitizer   after the call, the bytes the kernel moved: those
+//                      zo_write sent must have been readable, those zo_read
+//                      filled writable. A bad range is reported as an
+//                      interceptor reports it. A call that moved nothing,
+//                      because it failed or the count was refused, checks
+//                      nothing, whatever its count.
+//   MemorySanitizer    after the call, the bytes zo_write sent must have
+//                      been initialised, and the bytes zo_read filled are.
+//   ThreadSanitizer    before a write, a release; after a successful read,
+//                      an acquire; each on the sync object of the
+//                      descriptor's class, as the interceptors keep them:
+//                      one for each pipe (both ends of a pipe are one
+//                      inode, found by fstat), one for all sockets, both ends
+//                      of a socketpair included, and one for every other
+//                      file, regular files and devices alike.
+// A build without a sanitizer compiles none of this: the hooks are empty and
+// the wrappers are instruction for instruction what they are without them.
 #pragma once
 
 #include <stddef.h>
@@ -70,54 +69,63 @@ __attribute__((noinline)) inline void asan_check_range(const void *buf, size_t s
 #endif
 
 #ifdef ZO_WITH_TSAN
-// One sync object per file, chosen by its device and inode among a fixed
-// set; two files that share one are ordered more than they need to be, never
-// less. A descriptor that fstat refuses has no file to sync on, and errno is
-// left as it was, for the wrapper's own answer to set.
-inline void *tsan_file_sync(int fd) noexcept {
-  static char sync_objects[1 << 16];
+// The sync object of a descriptor's class. Pipes, each with its own, are
+// chosen among a fixed set by device and inode, so that two pipes that share
+// one are ordered more than they need to be, never less. A descriptor that
+// fstat refuses has no file to sync on, and errno is left as it was, for the
+// wrapper's own answer to set.
+inline void *tsan_descriptor_sync(int fd) noexcept {
+  static char pipe_syncs[1 << 16];
+  static char socket_sync;
+  static char file_sync;
   struct stat status;
   const int saved_errno = errno;
   const int refused = fstat(fd, &status);
   errno = saved_errno;
   if (refused != 0)
     return nullptr;
+  if (S_ISSOCK(status.st_mode))
+    return &socket_sync;
+  if (!S_ISFIFO(status.st_mode))
+    return &file_sync;
   unsigned long long key = static_cast<unsigned long long>(status.st_dev) * 0x9e3779b97f4a7c15ULL ^
                            static_cast<unsigned long long>(status.st_ino);
   key ^= key >> 29;
-  return &sync_objects[key % sizeof sync_objects];
+  return &pipe_syncs[key % sizeof pipe_syncs];
 }
 #endif
 
-inline void before_write([[maybe_unused]] int fd, [[maybe_unused]] const void *buf,
-                         [[maybe_unused]] size_t count) noexcept {
+inline void before_write([[maybe_unused]] int fd) noexcept {
+#ifdef ZO_WITH_TSAN
+  if (void *sync = tsan_descriptor_sync(fd))
+    __tsan_release(sync);
+#endif
+}
+
+inline void after_write([[maybe_unused]] const void *buf, [[maybe_unused]] ssize_t result) noexcept {
 #ifdef ZO_WITH_ASAN
-  if (buf != nullptr && count != 0)
-    asan_check_range(buf, count, false);
+  if (result > 0)
+    asan_check_range(buf, static_cast<size_t>(result), false);
 #endif
 #ifdef ZO_WITH_MSAN
-  if (buf != nullptr && count != 0)
-    __msan_check_mem_is_initialized(buf, count);
-#endif
-#ifdef ZO_WITH_TSAN
-  if (void *sync = tsan_file_sync(fd))
-    __tsan_release(sync);
+  if (result > 0)
+    __msan_check_mem_is_initialized(buf, static_cast<size_t>(result));
 #endif
 }
 
 inline void after_read([[maybe_unused]] int fd, [[maybe_unused]] void *buf,
                        [[maybe_unused]] ssize_t result) noexcept {
 #ifdef ZO_WITH_ASAN
-  if (buf != nullptr && result > 0)
+  if (result > 0)
     asan_check_range(buf, static_cast<size_t>(result), true);
 #endif
 #ifdef ZO_WITH_MSAN
-  if (buf != nullptr && result > 0)
+  if (result > 0)
     __msan_unpoison(buf, static_cast<size_t>(result));
 #endif
 #ifdef ZO_WITH_TSAN
   if (result >= 0)
-    if (void *sync = tsan_file_sync(fd))
+    if (void *sync = tsan_descriptor_sync(fd))
       __tsan_acquire(sync);
 #endif
 }

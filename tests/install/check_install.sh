@@ -255,6 +255,24 @@ case $step in
     echo "COMPONENTS are required and OPTIONAL_COMPONENTS only set zo_<component>_FOUND"
     ;;
 
+  c_program_in_a_cpp_project)
+    # Linked with every library it is given (--no-as-needed), a C program
+    # needs the C library alone, and libzo.so.1 for the shared kind: the
+    # CMake targets do not ask for the C++ compiler's driver.
+    for kind in static shared; do
+      build=$scratch/$kind
+      cmake -S "$consumer/mixed" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DZO_COMPONENTS=$kind \
+        -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-as-needed >/dev/null
+      cmake --build "$build" >/dev/null
+      "$build/consumer_mixed"
+      needed=$(readelf --dynamic "$build/consumer_mixed" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+      expected="libc.so.6 "
+      [[ $kind == shared ]] && expected="libc.so.6 libzo.so.1 "
+      [[ $needed == "$expected" ]] || fail "the C program linked with the $kind zo needs [$needed], expected [$expected]"
+    done
+    echo "a C program in a C and C++ project is linked as C, against the C library and zo alone"
+    ;;
+
   pkg_config_zo)
     pkg_config_consumers zo shared
     echo "zo.pc gives the shared library"

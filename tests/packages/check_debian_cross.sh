@@ -23,7 +23,11 @@ if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
   dpkg --add-architecture "$arch"
   apt-get update
 fi
-echo "== the build dependencies for $arch"
+echo "== the cross toolchain and the build dependencies for $arch"
+# The target's C library as a package of that architecture, which
+# dpkg-shlibdeps reads the dependencies on it from.
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "crossbuild-essential-$arch" \
+  "libc6-dev:$arch"
 (cd "$work/zo" && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y --no-install-recommends \
   -a "$arch" -Pcross,nocheck ./)
 

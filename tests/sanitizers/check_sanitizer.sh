@@ -3,8 +3,16 @@
 # (-fsanitize=... in CMAKE_C_FLAGS and CMAKE_CXX_FLAGS), and small C
 # programs built with the same sanitizer against its libzo.a: the sanitizer
 # sees zo_read and zo_write as it sees read and write.
-# Usage: check_sanitizer.sh address|memory|thread SOURCE_DIR WORK_DIR CLANG CLANGXX ZO_ASSEMBLY
+# - wrappers: programs that must report or stay clean, with the report's
+#   words;
+# - differential: every case of differential.c for this sanitizer, built
+#   once with the C library's write and read and once with zo's, must end
+#   the same way in both (the same report, or none, and the same answer),
+#   and the C library's must end as the table below says.
+# Usage: check_sanitizer.sh wrappers|differential address|memory|thread SOURCE_DIR WORK_DIR CLANG CLANGXX ZO_ASSEMBLY
 set -uo pipefail
+mode=$1
+shift
 sanitizer=$1 source_dir=$2 work=$3 clang=$4 clangxx=$5 assembly=$6
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
@@ -49,6 +57,55 @@ expect() {
   done
   echo "$program: $outcome, as expected"
 }
+
+# outcome PROGRAM CASE: how the case ended: the sanitizer's report (or
+# none; a failed check of the runtime's own is "CHECK-failed"), then the call's answer as the case printed it (or -, when the
+# report stopped it first).
+outcome() {
+  local output report answer
+  output=$(cd "$work" && "$1" "$2" 2>&1)
+  report=$(grep -oE '(AddressSanitizer|MemorySanitizer|ThreadSanitizer): [a-z-]+( race)?' <<<"$output" | head -n 1)
+  [[ -n $report ]] || report=$(grep -o 'CHECK failed' <<<"$output" | head -n 1)
+  report=${report#*: }
+  report=${report// /-}
+  answer=$(grep -oE '^result=-?[0-9]+ errno=[^ ]+$' <<<"$output" | head -n 1)
+  printf '%s %s' "${report:-none}" "${answer:--}"
+}
+
+if [[ $mode == differential ]]; then
+  # The cases of each sanitizer, and how each ends with the C library.
+  case $sanitizer in
+    address) cases="write_bad_descriptor_short_buffer:none write_huge_count:none
+      write_short_buffer:heap-buffer-overflow read_bad_descriptor_short_buffer:none read_huge_count:none
+      read_short_buffer:heap-buffer-overflow read_shorter_than_asked:none" ;;
+    memory) cases="write_bad_descriptor_uninitialised:none write_huge_count:none
+      write_uninitialised:use-of-uninitialized-value read_huge_count:none read_initialises:none
+      read_shorter_than_asked:none" ;;
+    thread) cases="handover_pipe:none handover_fifo:none handover_socketpair:none handover_regular_file:none
+      race_control:data-race" ;;
+    *) fail "no cases for -fsanitize=$sanitizer" ;;
+  esac
+  for calls in libc zo; do
+    defines=() libraries=()
+    [[ $calls == zo ]] && defines=(-DZO_CALLS -I"$source_dir/include") libraries=("$build/libzo.a")
+    "$clang" -g -fsanitize="$sanitizer" "${defines[@]}" -o "$work/differential_$calls" "$here/differential.c" \
+      "${libraries[@]}" -lpthread || fail "differential.c does not build against $calls"
+  done
+  status=0
+  printf '%-36s | %-52s | %s\n' "-fsanitize=$sanitizer" "C library" "zo"
+  while read -r entry; do
+    [[ -n $entry ]] || continue
+    name=${entry%%:*} expected=${entry#*:}
+    libc=$(outcome "$work/differential_libc" "$name")
+    zo=$(outcome "$work/differential_zo" "$name")
+    verdict=
+    [[ $libc == "$expected "* ]] || verdict+=" (FAIL: the C library was expected to give $expected)"
+    [[ $zo == "$libc" ]] || verdict+=" (FAIL: zo differs)"
+    printf '%-36s | %-52s | %s%s\n' "$name" "$libc" "$zo" "$verdict"
+    [[ -z $verdict ]] || status=1
+  done < <(tr -s ' \n' '\n' <<<"$cases")
+  exit $status
+fi
 
 case $sanitizer in
   address)
