@@ -18,14 +18,24 @@ static const char pass_verdict[] = "\033[32mOK\n\033[0m";
 static const char fail_verdict[] = "\033[31mKO\n\033[0m";
 
 // Set once a byte of the report could not be written, on a case line or at
-// the final flush: a report that did not reach its reader is no pass.
+// the final flush: a report that did not reach its reader is no pass. The
+// system's reason for the first loss is told on stderr at the end; 0 stands
+// for a write that was cut short without one.
 static bool report_lost = false;
+static int report_lost_reason = 0;
+
+static void note_report_lost(int reason) {
+  if (!report_lost)
+    report_lost_reason = reason;
+  report_lost = true;
+}
 
 // One piece of a case line, straight to descriptor 1. A short or failed
 // write is not retried, only remembered.
 static void write_report(const char *bytes, size_t count) {
-  if (write(1, bytes, count) != static_cast<ssize_t>(count))
-    report_lost = true;
+  const ssize_t written = write(1, bytes, count);
+  if (written != static_cast<ssize_t>(count))
+    note_report_lost(written < 0 ? errno : 0);
 }
 
 // Expanded in place so that the condition runs after ": " has been written:
@@ -102,14 +112,18 @@ static int test_strcmp() {
 static const char scratch_name[] = "test_file.tmp";
 
 // Says once, on stderr, why the read group cannot use its scratch file;
-// standard output keeps the report alone.
+// standard output keeps the report alone. What the self-test refuses is said
+// in its own words ("test_file.tmp is a symbolic link"), what the system
+// refused in the system's ("test_file.tmp: Permission denied").
 static bool scratch_problem_told = false;
-static void tell_scratch_problem(const char *why) {
+static void tell_scratch_problem(const char *separator, const char *why) {
   if (!scratch_problem_told)
     // A diagnostic only: the report does not depend on it.
-    (void)fprintf(stderr, "zo_selftest: %s: %s\n", scratch_name, why);
+    (void)fprintf(stderr, "zo_selftest: %s%s%s\n", scratch_name, separator, why);
   scratch_problem_told = true;
 }
+static void tell_scratch_refused(const char *what_it_is) { tell_scratch_problem(" ", what_it_is); }
+static void tell_scratch_error(int error) { tell_scratch_problem(": ", strerror(error)); }
 
 // Opens the scratch file, which must be a regular file of this user's with
 // no other name: what else lies there is closed untouched and answers -1,
@@ -121,25 +135,36 @@ static void tell_scratch_problem(const char *why) {
 static int open_scratch_file(int flags, mode_t mode) {
   const int fd = open(scratch_name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) {
-    tell_scratch_problem(strerror(errno));
+    // The kernel's answer names the symptom (a loop of links, no reader on a
+    // FIFO, a directory): what lies at the name says what it is.
+    const int error = errno;
+    struct stat at_name {};
+    if (lstat(scratch_name, &at_name) != 0)
+      tell_scratch_error(error);
+    else if (S_ISLNK(at_name.st_mode))
+      tell_scratch_refused("is a symbolic link");
+    else if (!S_ISREG(at_name.st_mode))
+      tell_scratch_refused("is not a regular file");
+    else
+      tell_scratch_error(error);
     return -1;
   }
   struct stat status {};
   const char *refused = nullptr;
   if (fstat(fd, &status) != 0)
-    refused = strerror(errno);
+    tell_scratch_error(errno);
   else if (!S_ISREG(status.st_mode))
-    refused = "not a regular file";
+    refused = "is not a regular file";
   else if (status.st_uid != geteuid())
-    refused = "owned by another user";
+    refused = "is owned by another user";
   else if (status.st_nlink != 1)
     refused = "has more than one link";
-  if (refused != nullptr) {
-    tell_scratch_problem(refused);
-    close(fd);
-    return -1;
-  }
-  return fd;
+  else
+    return fd;
+  if (refused != nullptr)
+    tell_scratch_refused(refused);
+  close(fd);
+  return -1;
 }
 
 // Out of line for the same reason as test_write.
@@ -152,8 +177,10 @@ static int open_scratch_file(int flags, mode_t mode) {
   int fd = open_scratch_file(O_WRONLY | O_CREAT, 0600);
   if (fd >= 0) {
     const ssize_t written = write(fd, "patate douce", 12);
-    if (written != 12)
-      tell_scratch_problem(written < 0 ? strerror(errno) : "short write");
+    if (written < 0)
+      tell_scratch_error(errno);
+    else if (written != 12)
+      tell_scratch_problem(": ", "short write");
   }
   close(fd);
   fd = open_scratch_file(O_RDONLY, 0);
@@ -200,7 +227,10 @@ static int test_strdup() {
   dest = zo_strdup("");
   report_case("strdup empty string", dest != nullptr && dest[0] == '\0');
   free(dest);
-  report_case("strdup null pointer", zo_strdup(nullptr) == nullptr);
+  // Freed whatever it is: a faulty routine may answer a copy.
+  dest = zo_strdup(nullptr);
+  report_case("strdup null pointer", dest == nullptr);
+  free(dest);
   return passed == nb_tests;
 }
 
@@ -234,7 +264,10 @@ int main() {
   all_passed &= report_result(test_strdup());
   // The flush that exit would make, made here so that its failure counts.
   if (fflush(stdout) != 0 || ferror(stdout))
-    report_lost = true;
+    note_report_lost(errno);
+  if (report_lost)
+    (void)fprintf(stderr, "zo_selftest: the report could not be written: %s\n",
+                  report_lost_reason != 0 ? strerror(report_lost_reason) : "short write");
   // A failing self-test, or one whose report was lost, must fail for make,
   // CTest and CI too.
   return all_passed && !report_lost ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -147,7 +147,7 @@ TEST(ReportWithALinkAtTheScratchName, LeavesTheLinkedFileAlone) {
   const Planted planted[] = {
       {"a symbolic link",
        [](const fs::path &target, const fs::path &link) { fs::create_symlink(target, link); },
-       "Too many levels of symbolic links"},
+       "is a symbolic link"},
       {"a hard link",
        [](const fs::path &target, const fs::path &link) { fs::create_hard_link(target, link); },
        "has more than one link"},
@@ -160,7 +160,7 @@ TEST(ReportWithALinkAtTheScratchName, LeavesTheLinkedFileAlone) {
     p.plant(target, scratch.path() / scratch_file);
     const RunResult result = run_program(ZO_SELFTEST, scratch.path(), Output::regular_file);
     EXPECT_EQ(result.output, report_without_scratch_file());
-    EXPECT_EQ(diagnostics(result), std::string("zo_selftest: test_file.tmp: ") + p.why + "\n");
+    EXPECT_EQ(diagnostics(result), std::string("zo_selftest: test_file.tmp ") + p.why + "\n");
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(read_file(target), "precious bytes, not to be overwritten");
   }
@@ -176,7 +176,7 @@ TEST_F(Report, RefusesAScratchFileOfAnotherUser) {
     GTEST_SKIP() << "cannot give a file to another user here: " << std::strerror(errno);
   const RunResult result = run(Output::regular_file);
   EXPECT_EQ(result.output, report_without_scratch_file());
-  EXPECT_EQ(diagnostics(result), "zo_selftest: test_file.tmp: owned by another user\n");
+  EXPECT_EQ(diagnostics(result), "zo_selftest: test_file.tmp is owned by another user\n");
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(scratch_path()), planted);
 }
@@ -235,6 +235,7 @@ TEST_F(Report, SomethingOtherThanAFileAtTheScratchNameFailsTheReadGroupOnly) {
                                          Privileges::keep, std::chrono::seconds(20));
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.output, report_without_scratch_file());
+    EXPECT_EQ(diagnostics(result), "zo_selftest: test_file.tmp is not a regular file\n");
     EXPECT_EQ(result.exit_status, 1);
     struct stat after {};
     ASSERT_EQ(lstat(path.c_str(), &after), 0);
@@ -293,12 +294,20 @@ TEST_F(Report, ADuplicateThatAsksForAWrongSizeIsNoAllocationFailure) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
-// Where the report cannot be written, the run must not pass.
+// Where the report cannot be written, the run must not pass, and stderr
+// says why in the system's words.
 TEST_F(Report, OnAnUnwritableOutputItFinishesAndFails) {
-  for (const Output output : {Output::closed, Output::full_device}) {
-    const RunResult result = run(output);
+  struct Unwritable {
+    Output output;
+    const char *reason;
+  };
+  for (const Unwritable &u : {Unwritable{Output::closed, "Bad file descriptor"},
+                              Unwritable{Output::full_device, "No space left on device"}}) {
+    SCOPED_TRACE(u.reason);
+    const RunResult result = run(u.output);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(diagnostics(result), std::string("zo_selftest: the report could not be written: ") + u.reason + "\n");
   }
 }
 
