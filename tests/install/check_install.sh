@@ -352,6 +352,25 @@ case $step in
     echo "with an absolute CMAKE_INSTALL_LIBDIR, the installed self-test finds libzo.so, and zo.pc holds"
     ;;
 
+  uninstall_with_the_readme_line)
+    # The README's uninstall line, run on an install whose prefix has a
+    # blank, removes every file of the manifest and nothing else: not a
+    # file named after the prefix's first word.
+    copy_source "$scratch/zo"
+    build_zo "$scratch/zo" "$scratch/build" ON
+    cmake --install "$scratch/build" --prefix "$scratch/pre fix" >/dev/null
+    echo "not zo's" >"$scratch/pre"
+    manifest=$scratch/build/install_manifest.txt
+    line=$(sed -n 's/ *#.*//; /^xargs .*install_manifest\.txt$/p' "$source_tree/README.md")
+    [[ -n $line ]] || fail "the README has no uninstall line"
+    (cd "$scratch" && bash -c "${line/build\/shared\/install_manifest.txt/\"\$1\"}" uninstall "$manifest") ||
+      fail "the README's uninstall line failed: $line"
+    [[ -f $scratch/pre && $(<"$scratch/pre") == "not zo's" ]] || fail "the uninstall line removed $scratch/pre"
+    left=$(find "$scratch/pre fix" -type f -o -type l)
+    [[ -z $left ]] || fail "the uninstall line left: $left"
+    echo "the README's uninstall line removes the installed files, blanks in the prefix included, and nothing else"
+    ;;
+
   install_only_copies)
     # An install by another user (root, into a system prefix) must leave the
     # build as it was, or the build's owner could not install it again.

@@ -1,0 +1,27 @@
+# Every preset of every kind says what it is for: a displayName or a
+# description, which cmake --list-presets and --workflow --list-presets
+# print beside its name.
+# Usage: cmake -DPRESETS=.../CMakePresets.json -P this
+file(READ "${PRESETS}" presets)
+set(bare)
+set(counted 0)
+foreach(kind configurePresets buildPresets testPresets packagePresets workflowPresets)
+  string(JSON count ERROR_VARIABLE missing LENGTH "${presets}" ${kind})
+  if(missing)
+    continue()
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON name GET "${presets}" ${kind} ${index} name)
+    string(JSON display ERROR_VARIABLE no_display GET "${presets}" ${kind} ${index} displayName)
+    string(JSON description ERROR_VARIABLE no_description GET "${presets}" ${kind} ${index} description)
+    if((no_display OR display STREQUAL "") AND (no_description OR description STREQUAL ""))
+      list(APPEND bare "${kind}/${name}")
+    endif()
+    math(EXPR counted "${counted} + 1")
+  endforeach()
+endforeach()
+if(bare)
+  message(FATAL_ERROR "these presets say nothing of what they are for: ${bare}")
+endif()
+message(STATUS "all ${counted} presets have a displayName or a description")
