@@ -273,6 +273,30 @@ case $step in
     echo "a C program in a C and C++ project is linked as C, against the C library and zo alone"
     ;;
 
+  meson_consumers)
+    # dependency('zo') in Meson, through pkg-config and through zo's CMake
+    # package, for the shared library. Meson gives the program a RUNPATH to
+    # the library from pkg-config's -L, but none through CMake: that one
+    # runs with LD_LIBRARY_PATH, as the README says.
+    libdir=$(installed_libdir)
+    project=$scratch/project
+    mkdir -p "$project"
+    cp "$consumer/meson/meson.build" "$consumer/meson/meson_options.txt" "$consumer/c/consumer.c" "$project/"
+    for method in pkg-config cmake; do
+      build=$scratch/$method
+      meson setup "$build" "$project" -Dzo_method=$method -Dpkg_config_path="$libdir/pkgconfig" \
+        -Dcmake_prefix_path="$prefix" >"$build.log" 2>&1 || { cat "$build.log"; fail "meson setup ($method) failed"; }
+      ninja -C "$build" >/dev/null || fail "the Meson consumer ($method) does not build"
+      links_to shared "$build/consumer_meson"
+      if [[ $method == cmake ]]; then
+        LD_LIBRARY_PATH=$libdir "$build/consumer_meson"
+      else
+        "$build/consumer_meson"
+      fi
+    done
+    echo "dependency('zo') in Meson finds zo through pkg-config and through CMake"
+    ;;
+
   pkg_config_zo)
     pkg_config_consumers zo shared
     echo "zo.pc gives the shared library"
