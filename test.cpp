@@ -122,8 +122,12 @@ static void tell_scratch_problem(const char *separator, const char *why) {
     (void)fprintf(stderr, "zo_selftest: %s%s%s\n", scratch_name, separator, why);
   scratch_problem_told = true;
 }
-static void tell_scratch_refused(const char *what_it_is) { tell_scratch_problem(" ", what_it_is); }
-static void tell_scratch_error(int error) { tell_scratch_problem(": ", strerror(error)); }
+static void tell_scratch_refused(const char *what_it_is) {
+  tell_scratch_problem(" ", what_it_is);
+}
+static void tell_scratch_error(int error) {
+  tell_scratch_problem(": ", strerror(error));
+}
 
 // Opens the scratch file, which must be a regular file of this user's with
 // no other name: what else lies there is closed untouched and answers -1,
@@ -139,11 +143,10 @@ static int open_scratch_file(int flags, mode_t mode) {
     // FIFO, a directory): what lies at the name says what it is.
     const int error = errno;
     struct stat at_name {};
-    if (lstat(scratch_name, &at_name) != 0)
-      tell_scratch_error(error);
-    else if (S_ISLNK(at_name.st_mode))
+    const bool found = lstat(scratch_name, &at_name) == 0;
+    if (found && S_ISLNK(at_name.st_mode))
       tell_scratch_refused("is a symbolic link");
-    else if (!S_ISREG(at_name.st_mode))
+    else if (found && !S_ISREG(at_name.st_mode))
       tell_scratch_refused("is not a regular file");
     else
       tell_scratch_error(error);

@@ -307,7 +307,8 @@ TEST_F(Report, OnAnUnwritableOutputItFinishesAndFails) {
     const RunResult result = run(u.output);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(diagnostics(result), std::string("zo_selftest: the report could not be written: ") + u.reason + "\n");
+    EXPECT_EQ(diagnostics(result),
+              std::string("zo_selftest: the report could not be written: ") + u.reason + "\n");
   }
 }
 
