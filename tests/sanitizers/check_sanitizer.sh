@@ -18,6 +18,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
+# The reports name functions through the symbolizer of the compiler's own
+# LLVM: another version's, first on the PATH, may not speak to this runtime.
+symbolizer=$(dirname "$(readlink -f "$(command -v "$clang")")")/llvm-symbolizer
+if [[ -x $symbolizer ]]; then
+  export ASAN_SYMBOLIZER_PATH=$symbolizer MSAN_SYMBOLIZER_PATH=$symbolizer
+  export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}external_symbolizer_path=$symbolizer"
+fi
 
 build=$work/zo
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$clang" -DCMAKE_CXX_COMPILER="$clangxx" \
