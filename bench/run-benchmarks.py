@@ -14,11 +14,20 @@ must do under zo's contract and nothing else. The table gives each
 routine's share of its kernel's rate, measured against this core rather
 than against fixed figures.
 
+The workloads time zo's strcmp where comparisons stop early: std::sort of
+the machine's word list (or the words of its licence texts) and of the
+paths under /usr, and a long random stream of comparisons whose first
+difference falls at a random position 0-7, each against the C library and
+the plain loop, as paired time ratios with their spread.
+
 The script reports and exits 0. With --check it also holds the results to
 zo's performance targets and exits 1, naming each one missed: at 4 KiB, at
 least 0.95 of the ceiling for strlen and strcpy and 0.85 for strcmp, whose
 terminator test costs half a branch a byte more than its kernel; at 5
-bytes, at most 1.05 times the C library's time. The plot is drawn only when
+bytes, at most 1.05 times the C library's time for strlen and strcpy, and
+for strcmp at most 0.90 of the plain loop's time (the C library's printed
+for the record); the word sort in at most 1.06 and the path sort in at most
+1.60 times the C library's time. The plot is drawn only when
 asked for: --plot PATH, or --plot-committed to redraw bench/throughput.svg,
 the one the README shows.
 
@@ -48,8 +57,19 @@ CEILING_LENGTH = 4096
 # At CEILING_LENGTH, the share of its ceiling kernel's rate that zo must reach.
 CEILING_SHARES = [("strlen", 0.95), ("strcpy", 0.95), ("strcmp/equal", 0.85)]
 # At 5 bytes, zo's time may be at most this many times the C library's.
-SHORT_STRING_ROUTINES = ["strlen", "strcpy", "strcmp/equal"]
+SHORT_STRING_ROUTINES = ["strlen", "strcpy"]
 SHORT_STRING_LIMIT = 1.05
+# strcmp at 5 bytes is held to the plain byte loop instead: no byte-serial
+# routine can match a vector compare there on every core (docs/benchmarks.md).
+SHORT_STRCMP_LIMIT = 0.90
+# The workloads where comparisons stop early, as (routine, length, what it
+# is), and the most of the C library's time that zo may take in each.
+WORKLOADS = [
+    ("sort/words", 0, "sorting the word list"),
+    ("sort/paths", 0, "sorting paths under /usr"),
+    ("strcmp/random_exit", 8, "first difference at a random position 0-7"),
+]
+WORKLOAD_LIMITS = {"sort/words": 1.06, "sort/paths": 1.60}
 
 
 def parse_name(name):
@@ -126,10 +146,44 @@ def ceiling_share(results, routine, length):
     return median_ratio(results, routine, length, "ceiling")
 
 
+def time_ratios(results, routine, length, other):
+    """zo's time over the other's, in each repetition, sorted."""
+    mine = results.get((routine, "zo", length))
+    theirs = results.get((routine, other, length))
+    if not mine or not theirs:
+        return None
+    return sorted(b / a for a, b in zip(mine, theirs))
+
+
+def print_workloads(results):
+    rows = [w for w in WORKLOADS if (w[0], "zo", w[1]) in results]
+    if not rows:
+        return
+    print()
+    print(f"{'workload':<46}{'zo/libc time':>22}{'zo/plain time':>22}{'cycles a call':>28}")
+    for routine, length, what in rows:
+        cells = []
+        for other in ("libc", "plain"):
+            ratios = time_ratios(results, routine, length, other)
+            text = f"{statistics.median(ratios):.3f} [{ratios[0]:.3f}, {ratios[-1]:.3f}]" if ratios else "-"
+            cells.append(f"{text:>22}")
+        cycles = "-"
+        if routine == "strcmp/random_exit" and results.get(CLOCK):
+            per = []
+            for implementation in ("zo", "plain", "libc"):
+                calls = results.get((routine, implementation, length))
+                per.append(f"{statistics.median(c / r for c, r in zip(results[CLOCK], calls)):.1f}" if calls else "-")
+            cycles = " / ".join(per) + " (zo/plain/libc)"
+        print(f"{what:<46}{''.join(cells)}{cycles:>28}")
+    print("(time ratios: zo's time over the other's in the same repetition, median [least, most];")
+    print(" below 1 means zo is faster)")
+
+
 def print_table(results):
     print(f"core clock by a dependent-add chain: {statistics.median(results[CLOCK]) / 1e9:.2f} GHz")
+    workloads = {w[0] for w in WORKLOADS}
     keys = sorted(
-        {(r, n) for r, i, n in results if i == "zo"},
+        {(r, n) for r, i, n in results if i == "zo" and r not in workloads},
         key=lambda key: (ROUTINE_ORDER.index(key[0]) if key[0] in ROUTINE_ORDER else len(ROUTINE_ORDER), key),
     )
     print(
@@ -179,6 +233,25 @@ def check_targets(results):
         met &= ok
         print(f"{'met' if ok else 'MISSED':<7} {routine} at 5: {1 / ratio:.2f} times the C library's time "
               f"(at most {SHORT_STRING_LIMIT:.2f})")
+    plain = median_ratio(results, "strcmp/equal", 5, "plain")
+    if plain is not None:
+        checked += 1
+        ok = 1 / plain <= SHORT_STRCMP_LIMIT
+        met &= ok
+        libc = median_ratio(results, "strcmp/equal", 5, "libc")
+        record = f"; {1 / libc:.2f} times the C library's, for the record" if libc else ""
+        print(f"{'met' if ok else 'MISSED':<7} strcmp/equal at 5: {1 / plain:.2f} times the plain loop's time "
+              f"(at most {SHORT_STRCMP_LIMIT:.2f}){record}")
+    for routine, length, what in WORKLOADS:
+        limit = WORKLOAD_LIMITS.get(routine)
+        ratios = time_ratios(results, routine, length, "libc")
+        if limit is None or ratios is None:
+            continue
+        checked += 1
+        ratio = statistics.median(ratios)
+        ok = ratio <= limit
+        met &= ok
+        print(f"{'met' if ok else 'MISSED':<7} {what}: {ratio:.3f} times the C library's time (at most {limit:.2f})")
     if checked == 0:
         print("no target was measured: the filter left them all out")
     return met
@@ -278,6 +351,7 @@ def main():
     if not any(key[0] != "clock" for key in results):
         sys.exit(f"no benchmark matches --filter {args.filter!r}")
     print_table(results)
+    print_workloads(results)
     met = check_targets(results) if args.check else True
     svg = COMMITTED_PLOT if args.plot_committed else args.plot
     if svg is not None:

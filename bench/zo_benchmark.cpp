@@ -8,11 +8,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -92,6 +99,143 @@ BENCHMARK(strcmp_benchmark<libc_strcmp, false>)->Name("strcmp/libc/equal")->Appl
 BENCHMARK(strcmp_benchmark<zo_strcmp, true>)->Name("strcmp/zo/differ_at_end")->Apply(string_lengths_of);
 BENCHMARK(strcmp_benchmark<plain_strcmp, true>)->Name("strcmp/plain/differ_at_end")->Apply(string_lengths_of);
 BENCHMARK(strcmp_benchmark<libc_strcmp, true>)->Name("strcmp/libc/differ_at_end")->Apply(string_lengths_of);
+
+// Workloads where comparisons stop early, at positions that the branch
+// predictor cannot know: sorting a word list and a set of paths, as a
+// program sorts them, and a long stream of comparisons whose first
+// difference falls at a random position. The inputs come from what the
+// machine has, the same on every run.
+
+// The machine's word list, or else the words of its licence and copyright
+// texts, which every Debian system has.
+const std::vector<std::string> &words() {
+  static const std::vector<std::string> list = [] {
+    std::vector<std::string> found;
+    std::ifstream dictionary("/usr/share/dict/words");
+    for (std::string word; std::getline(dictionary, word);)
+      if (!word.empty())
+        found.push_back(word);
+    if (!found.empty())
+      return found;
+    std::set<std::string> unique;
+    std::error_code error;
+    struct Texts {
+      const char *root;
+      const char *only_named;  // or nullptr for every file
+    };
+    for (const Texts texts :
+         {Texts{"/usr/share/common-licenses", nullptr}, Texts{"/usr/share/doc", "copyright"}}) {
+      for (auto it = std::filesystem::recursive_directory_iterator(
+               texts.root, std::filesystem::directory_options::skip_permission_denied, error);
+           !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error) ||
+            (texts.only_named != nullptr && it->path().filename() != texts.only_named))
+          continue;
+        std::ifstream text(it->path());
+        std::string word;
+        for (char c; text.get(c);) {
+          if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'') {
+            word += c;
+          } else {
+            if (word.size() > 1)
+              unique.insert(word);
+            word.clear();
+          }
+        }
+      }
+    }
+    return std::vector<std::string>(unique.begin(), unique.end());
+  }();
+  return list;
+}
+
+// The paths under /usr, as find lists them, up to 200000.
+const std::vector<std::string> &paths() {
+  static const std::vector<std::string> list = [] {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             "/usr", std::filesystem::directory_options::skip_permission_denied, error);
+         !error && it != std::filesystem::recursive_directory_iterator() && found.size() < 200000;
+         it.increment(error))
+      found.push_back(it->path().string());
+    return found;
+  }();
+  return list;
+}
+
+// Sorts the strings from one fixed shuffle with std::sort, each call.
+template <int (*compare)(const char *, const char *), const std::vector<std::string> &(*strings)()>
+void sort_benchmark(benchmark::State &state) {
+  const std::vector<std::string> &list = strings();
+  if (list.size() < 2) {
+    state.SkipWithError("no strings to sort on this machine");
+    return;
+  }
+  std::vector<const char *> shuffled;
+  for (const std::string &text : list)
+    shuffled.push_back(text.c_str());
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(42));
+  std::vector<const char *> sorted(shuffled.size());
+  for (auto _ : state) {
+    std::copy(shuffled.begin(), shuffled.end(), sorted.begin());
+    std::sort(sorted.begin(), sorted.end(), [](const char *a, const char *b) { return compare(a, b) < 0; });
+    benchmark::DoNotOptimize(sorted.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(list.size()));
+  state.counters["strings"] = static_cast<double>(list.size());
+}
+
+// 512 pairs of 16-letter strings, each differing first at a random position
+// below state.range(0), compared in a random order of 2^20 calls: far more
+// exits than the branch predictor can learn, over strings that stay in the
+// first-level cache. A short replayed set would be learnt, and every
+// routine would then look as fast as a vector compare.
+template <int (*compare)(const char *, const char *)>
+void random_exit_benchmark(benchmark::State &state) {
+  constexpr size_t pairs = 512, slot = 32, calls = 1 << 20;
+  const auto positions = static_cast<unsigned>(state.range(0));
+  std::mt19937_64 random(7);
+  std::vector<char> pool(pairs * 2 * slot, '\0');
+  for (size_t pair = 0; pair < pairs; ++pair) {
+    char *first = &pool[pair * 2 * slot];
+    char *second = first + slot;
+    for (int k = 0; k < 16; ++k)
+      first[k] = second[k] = static_cast<char>('a' + random() % 26);
+    const size_t at = random() % positions;
+    second[at] = static_cast<char>('a' + (first[at] - 'a' + 1 + random() % 25) % 26);
+  }
+  std::vector<uint16_t> order(calls);
+  for (uint16_t &index : order)
+    index = static_cast<uint16_t>(random() % pairs);
+  for (auto _ : state) {
+    int sum = 0;
+    for (const uint16_t index : order)
+      sum += compare(&pool[index * 2 * slot], &pool[index * 2 * slot + slot]);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(calls));
+}
+
+BENCHMARK(sort_benchmark<zo_strcmp, words>)->Name("sort/zo/words/0")->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_benchmark<plain_strcmp, words>)->Name("sort/plain/words/0")->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_benchmark<libc_strcmp, words>)->Name("sort/libc/words/0")->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_benchmark<zo_strcmp, paths>)->Name("sort/zo/paths/0")->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_benchmark<plain_strcmp, paths>)->Name("sort/plain/paths/0")->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_benchmark<libc_strcmp, paths>)->Name("sort/libc/paths/0")->Unit(benchmark::kMillisecond);
+BENCHMARK(random_exit_benchmark<zo_strcmp>)
+    ->Name("strcmp/zo/random_exit")
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(random_exit_benchmark<plain_strcmp>)
+    ->Name("strcmp/plain/random_exit")
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(random_exit_benchmark<libc_strcmp>)
+    ->Name("strcmp/libc/random_exit")
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
 
 template <char *(*duplicate)(const char *)>
 void strdup_benchmark(benchmark::State &state) {

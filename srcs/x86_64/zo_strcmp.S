@@ -2,27 +2,32 @@
    bytes compared as signed values; 0 when either pointer is null.
 
    Each byte is read by a one-byte load of its own, in order, and nothing is
-   read past the first difference or the first terminator. Both strings are
-   walked with one index: rdi points into s1 and rsi holds s2 - s1.
+   read past the first difference or the first terminator. Each string keeps
+   its own pointer, rdi for s1 and rsi for s2, and every byte is loaded at a
+   constant offset from it: no operation stands between a pointer and its
+   loads, so an exit resolves as soon as its two bytes arrive.
 
-   The core runs two branches a cycle, so the cost of a position is mostly
-   its branches. Two kinds of position alternate:
+   Two kinds of position:
 
    - A, two branches: load a = s1[k], compare it with s2[k] straight from
-     memory (jne: they differ), then test a (je: both are terminators).
+     memory (jne: they differ), then test a (je: both are terminators). Its
+     exit waits on the loads and one compare.
 
    - B, one branch: load a zero-extended, ecx = a - 0x101 (lea), subtract
      s2[k] from the low byte only (cl), and compare ecx with -1. The low
      byte is 0xff exactly when the bytes are equal, and the upper 24 bits
      are all ones exactly when a is not zero, so ecx == -1 means "equal and
-     not the end": one branch decides both.
+     not the end": one branch decides both, three operations after the load.
 
-   A position of kind B takes about four operations against three for kind
-   A, and the core issues about six a cycle: B alone is bound by the issue
-   width and A alone by the branches. Alternating them 1:1 costs 1.5
-   branches a byte, the best balance measured. 128 positions are unrolled;
-   the pointer step sits before the last position's compare, whose branch
-   is the one back to the top, so the loop adds no branch of its own.
+   Sorting stops most comparisons in the first bytes, at a position that the
+   branch predictor cannot know: the mispredicted exit costs what it costs in
+   any byte-serial routine, and the operations before it are all that is
+   left to save. So the first 16 positions are all of kind A, in a straight
+   line. Then comes the throughput form for long strings: kind A and kind B
+   alternating 1:1, 1.5 branches a byte, which fits a core that runs two
+   branches a cycle. 128 positions are unrolled; the pointer steps sit
+   before the last position's compare, whose branch is the one back to the
+   top, so the loop adds no branch of its own.
 
    The answer is formed from registers, never by reading a byte again: at a
    kind-A difference the flags of the byte compare a - s2[k] are still
@@ -54,34 +59,45 @@ zo_strcmp:
         je      .Lreturn
         testq   %rsi, %rsi
         je      .Lreturn
-        subq    %rdi, %rsi
 
-        .p2align 5
+        .set    k, 0
+        .rept   16
+        movzbl  k(%rdi), %eax
+        cmpb    k(%rsi), %al
+        jne     .Lbytes_differ
+        testl   %eax, %eax
+        je      .Lequal
+        .set    k, k + 1
+        .endr
+        addq    $16, %rdi
+        addq    $16, %rsi
+
 .Lblock:
         .set    k, 0
         .rept   63
         movzbl  k(%rdi), %eax
-        cmpb    k(%rdi,%rsi), %al
+        cmpb    k(%rsi), %al
         jne     .Lbytes_differ
         testl   %eax, %eax
         je      .Lequal
         movzbl  k+1(%rdi), %eax
         leal    -0x101(%rax), %ecx
-        subb    k+1(%rdi,%rsi), %cl
+        subb    k+1(%rsi), %cl
         cmpl    $-1, %ecx
         jne     .Lstopped_at_one_branch
         .set    k, k + 2
         .endr
 
         movzbl  126(%rdi), %eax
-        cmpb    126(%rdi,%rsi), %al
+        cmpb    126(%rsi), %al
         jne     .Lbytes_differ
         testl   %eax, %eax
         je      .Lequal
         movzbl  127(%rdi), %eax
         leal    -0x101(%rax), %ecx
-        subb    127(%rdi,%rsi), %cl
+        subb    127(%rsi), %cl
         leaq    128(%rdi), %rdi
+        leaq    128(%rsi), %rsi
         cmpl    $-1, %ecx
         je      .Lblock
 
