@@ -21,4 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${ZO_CROSS_PROCESSOR} -L /usr/${zo_triple})
+# The target's programs load the cross compiler's C library, found first
+# through the library path: where the target's own libc6 package is
+# installed too (a multiarch cross build of packages needs it), the loader
+# would otherwise take that one from /lib/<triple>, whose private interfaces
+# differ, and hang at the first fork or thread.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${ZO_CROSS_PROCESSOR} -L /usr/${zo_triple} -E LD_LIBRARY_PATH=/lib)
