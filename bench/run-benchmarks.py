@@ -18,7 +18,9 @@ The workloads time zo's strcmp where comparisons stop early: std::sort of
 the machine's word list (or the words of its licence texts) and of the
 paths under /usr, and a long random stream of comparisons whose first
 difference falls at a random position 0-7, each against the C library and
-the plain loop, as paired time ratios with their spread.
+the plain loop. They, and strcmp at 5 bytes and against its kernel over
+4 KiB, run in paired rounds: every contender once a round, back to back,
+and the ratios of their times in the same round, with their quartiles.
 
 The script reports and exits 0. With --check it also holds the results to
 zo's performance targets and exits 1, naming each one missed: at 4 KiB, at
@@ -55,21 +57,26 @@ ROUTINE_ORDER = STRING_ROUTINES + ["strdup", "write", "read"]
 CLOCK = ("clock", "add_chain", 1000)
 CEILING_LENGTH = 4096
 # At CEILING_LENGTH, the share of its ceiling kernel's rate that zo must reach.
-CEILING_SHARES = [("strlen", 0.95), ("strcpy", 0.95), ("strcmp/equal", 0.85)]
+CEILING_SHARES = [("strlen", 0.95), ("strcpy", 0.95)]
+# zo_strcmp's share, from paired rounds against its kernel.
+STRCMP_SHARE = 0.85
 # At 5 bytes, zo's time may be at most this many times the C library's.
 SHORT_STRING_ROUTINES = ["strlen", "strcpy"]
 SHORT_STRING_LIMIT = 1.05
 # strcmp at 5 bytes is held to the plain byte loop instead: no byte-serial
 # routine can match a vector compare there on every core (docs/benchmarks.md).
 SHORT_STRCMP_LIMIT = 0.90
-# The workloads where comparisons stop early, as (routine, length, what it
-# is), and the most of the C library's time that zo may take in each.
+# The paired-round benchmarks: each reports, as counters, zo's time over each
+# other contender's in the same round (median and quartiles).
 WORKLOADS = [
-    ("sort/words", 0, "sorting the word list"),
-    ("sort/paths", 0, "sorting paths under /usr"),
-    ("strcmp/random_exit", 8, "first difference at a random position 0-7"),
+    ("workload/sort_words", "sorting the word list"),
+    ("workload/sort_paths", "sorting the paths under /usr"),
+    ("workload/random_exit", "first difference at a random position 0-7"),
+    ("workload/strcmp_equal_5", "strcmp of equal 5-byte strings"),
 ]
-WORKLOAD_LIMITS = {"sort/words": 1.06, "sort/paths": 1.60}
+# The most of the C library's time that zo may take in a workload.
+WORKLOAD_LIMITS = {"workload/sort_words": 1.06, "workload/sort_paths": 1.60}
+SHARE_WORKLOAD = "workload/strcmp_share_4096"
 
 
 def parse_name(name):
@@ -114,7 +121,7 @@ def throughputs(report):
     """{(routine, implementation, length): [throughput per repetition]}."""
     runs = collections.defaultdict(dict)
     for run in report["benchmarks"]:
-        if run.get("run_type") != "iteration":
+        if run.get("run_type") != "iteration" or run["run_name"].startswith("workload/"):
             continue
         key = parse_name(run["run_name"])
         # Bytes per second for the string routines, adds per second for the
@@ -146,44 +153,53 @@ def ceiling_share(results, routine, length):
     return median_ratio(results, routine, length, "ceiling")
 
 
-def time_ratios(results, routine, length, other):
-    """zo's time over the other's, in each repetition, sorted."""
-    mine = results.get((routine, "zo", length))
-    theirs = results.get((routine, other, length))
-    if not mine or not theirs:
+def workloads(report):
+    """{name: counters} of the paired-round benchmarks."""
+    found = {}
+    for run in report["benchmarks"]:
+        name = run["run_name"].split("/iterations:")[0]
+        if name.startswith("workload/") and run.get("run_type") == "iteration":
+            found[name] = run
+    return found
+
+
+def paired(counters, other):
+    """(median, first quartile, third quartile) of zo's time over the other's."""
+    key = f"zo/{other}"
+    if key not in counters:
         return None
-    return sorted(b / a for a, b in zip(mine, theirs))
+    return counters[key], counters[key + "_q1"], counters[key + "_q3"]
 
 
-def print_workloads(results):
-    rows = [w for w in WORKLOADS if (w[0], "zo", w[1]) in results]
+def print_workloads(found, results):
+    rows = [w for w in WORKLOADS if w[0] in found]
     if not rows:
         return
+    clock = statistics.median(results[CLOCK]) if results.get(CLOCK) else None
     print()
-    print(f"{'workload':<46}{'zo/libc time':>22}{'zo/plain time':>22}{'cycles a call':>28}")
-    for routine, length, what in rows:
+    print(f"{'workload, in paired rounds':<44}{'zo/libc time':>22}{'zo/plain time':>22}   cycles a call (zo, plain, libc)")
+    for name, what in rows:
+        counters = found[name]
         cells = []
         for other in ("libc", "plain"):
-            ratios = time_ratios(results, routine, length, other)
-            text = f"{statistics.median(ratios):.3f} [{ratios[0]:.3f}, {ratios[-1]:.3f}]" if ratios else "-"
-            cells.append(f"{text:>22}")
-        cycles = "-"
-        if routine == "strcmp/random_exit" and results.get(CLOCK):
-            per = []
-            for implementation in ("zo", "plain", "libc"):
-                calls = results.get((routine, implementation, length))
-                per.append(f"{statistics.median(c / r for c, r in zip(results[CLOCK], calls)):.1f}" if calls else "-")
-            cycles = " / ".join(per) + " (zo/plain/libc)"
-        print(f"{what:<46}{''.join(cells)}{cycles:>28}")
-    print("(time ratios: zo's time over the other's in the same repetition, median [least, most];")
-    print(" below 1 means zo is faster)")
+            ratio = paired(counters, other)
+            cells.append(f"{f'{ratio[0]:.3f} [{ratio[1]:.3f}, {ratio[2]:.3f}]' if ratio else '-':>22}")
+        cycles = ""
+        if "calls" in counters and clock:
+            cycles = "   " + ", ".join(
+                f"{counters[f'{c}_ns'] * 1e-9 * clock / counters['calls']:.1f}" for c in ("zo", "plain", "libc"))
+        print(f"{what:<44}{''.join(cells)}{cycles}")
+    if SHARE_WORKLOAD in found:
+        ratio = paired(found[SHARE_WORKLOAD], "ceiling")
+        print(f"{'zo_strcmp over 4 KiB, share of its kernel':<44}{f'{1 / ratio[0]:.3f} [{1 / ratio[2]:.3f}, {1 / ratio[1]:.3f}]':>22}")
+    print("(time ratios: zo's time over the other's in the same round, median [first, third quartile];")
+    print(" below 1, zo is faster; the share is the kernel's time over zo's)")
 
 
 def print_table(results):
     print(f"core clock by a dependent-add chain: {statistics.median(results[CLOCK]) / 1e9:.2f} GHz")
-    workloads = {w[0] for w in WORKLOADS}
     keys = sorted(
-        {(r, n) for r, i, n in results if i == "zo" and r not in workloads},
+        {(r, n) for r, i, n in results if i == "zo"},
         key=lambda key: (ROUTINE_ORDER.index(key[0]) if key[0] in ROUTINE_ORDER else len(ROUTINE_ORDER), key),
     )
     print(
@@ -208,7 +224,7 @@ def print_table(results):
     print(" kernel's; ratios: zo's throughput over the other's; all medians over the repetitions)")
 
 
-def check_targets(results):
+def check_targets(results, found):
     """Prints each target that was measured; False when one was missed."""
     print()
     met = True
@@ -233,25 +249,31 @@ def check_targets(results):
         met &= ok
         print(f"{'met' if ok else 'MISSED':<7} {routine} at 5: {1 / ratio:.2f} times the C library's time "
               f"(at most {SHORT_STRING_LIMIT:.2f})")
-    plain = median_ratio(results, "strcmp/equal", 5, "plain")
-    if plain is not None:
+    share = paired(found.get(SHARE_WORKLOAD, {}), "ceiling")
+    if share:
         checked += 1
-        ok = 1 / plain <= SHORT_STRCMP_LIMIT
+        ok = 1 / share[0] >= STRCMP_SHARE
         met &= ok
-        libc = median_ratio(results, "strcmp/equal", 5, "libc")
-        record = f"; {1 / libc:.2f} times the C library's, for the record" if libc else ""
-        print(f"{'met' if ok else 'MISSED':<7} strcmp/equal at 5: {1 / plain:.2f} times the plain loop's time "
+        print(f"{'met' if ok else 'MISSED':<7} strcmp/equal at {CEILING_LENGTH}: {1 / share[0]:.2f} of its ceiling kernel's "
+              f"rate, in paired rounds (at least {STRCMP_SHARE:.2f})")
+    short = found.get("workload/strcmp_equal_5", {})
+    plain, libc = paired(short, "plain"), paired(short, "libc")
+    if plain:
+        checked += 1
+        ok = plain[0] <= SHORT_STRCMP_LIMIT
+        met &= ok
+        record = f"; {libc[0]:.2f} times the C library's, for the record" if libc else ""
+        print(f"{'met' if ok else 'MISSED':<7} strcmp/equal at 5: {plain[0]:.2f} times the plain loop's time "
               f"(at most {SHORT_STRCMP_LIMIT:.2f}){record}")
-    for routine, length, what in WORKLOADS:
-        limit = WORKLOAD_LIMITS.get(routine)
-        ratios = time_ratios(results, routine, length, "libc")
-        if limit is None or ratios is None:
+    for name, what in WORKLOADS:
+        limit = WORKLOAD_LIMITS.get(name)
+        ratio = paired(found.get(name, {}), "libc")
+        if limit is None or ratio is None:
             continue
         checked += 1
-        ratio = statistics.median(ratios)
-        ok = ratio <= limit
+        ok = ratio[0] <= limit
         met &= ok
-        print(f"{'met' if ok else 'MISSED':<7} {what}: {ratio:.3f} times the C library's time (at most {limit:.2f})")
+        print(f"{'met' if ok else 'MISSED':<7} {what}: {ratio[0]:.3f} times the C library's time (at most {limit:.2f})")
     if checked == 0:
         print("no target was measured: the filter left them all out")
     return met
@@ -347,12 +369,14 @@ def main():
         re.compile(args.filter)
     except re.error as error:
         sys.exit(f"--filter {args.filter!r} is not a regular expression: {error}")
-    results = throughputs(run_suite(binary, args.repetitions, args.filter))
-    if not any(key[0] != "clock" for key in results):
+    report = run_suite(binary, args.repetitions, args.filter)
+    results = throughputs(report)
+    found = workloads(report)
+    if not found and not any(key[0] != "clock" for key in results):
         sys.exit(f"no benchmark matches --filter {args.filter!r}")
     print_table(results)
-    print_workloads(results)
-    met = check_targets(results) if args.check else True
+    print_workloads(found, results)
+    met = check_targets(results, found) if args.check else True
     svg = COMMITTED_PLOT if args.plot_committed else args.plot
     if svg is not None:
         plot(results, svg, describe_machine(args.build))

@@ -9,16 +9,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +103,8 @@ BENCHMARK(strcmp_benchmark<zo_strcmp, true>)->Name("strcmp/zo/differ_at_end")->A
 BENCHMARK(strcmp_benchmark<plain_strcmp, true>)->Name("strcmp/plain/differ_at_end")->Apply(string_lengths_of);
 BENCHMARK(strcmp_benchmark<libc_strcmp, true>)->Name("strcmp/libc/differ_at_end")->Apply(string_lengths_of);
 
+// Each workload runs once, whatever --benchmark_repetitions says: its rounds
+// are its repetitions.
 // Workloads where comparisons stop early, at positions that the branch
 // predictor cannot know: sorting a word list and a set of paths, as a
 // program sorts them, and a long stream of comparisons whose first
@@ -164,8 +169,57 @@ const std::vector<std::string> &paths() {
   return list;
 }
 
-// Sorts the strings from one fixed shuffle with std::sort, each call.
-template <int (*compare)(const char *, const char *), const std::vector<std::string> &(*strings)()>
+// The workloads are timed in paired rounds, not as separate benchmarks: the
+// machine's speed drifts from one moment to the next, far more than the
+// differences measured here. Each round runs every contender once, back to
+// back, in an order that rotates from round to round, and each contender's
+// time is divided by zo's in the same round. The counters are the median of
+// those paired ratios with their quartiles ("zo/libc" is zo's time over the
+// C library's: below 1, zo is faster), and each contender's median time.
+using Contender = std::pair<const char *, std::function<void()>>;
+
+void paired_rounds(benchmark::State &state, const std::vector<Contender> &contenders) {
+  const size_t count = contenders.size();
+  std::vector<std::vector<double>> times(count);
+  size_t round = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < count; ++k) {
+      const size_t which = (k + round) % count;
+      const auto start = std::chrono::steady_clock::now();
+      contenders[which].second();
+      const auto stop = std::chrono::steady_clock::now();
+      times[which].push_back(std::chrono::duration<double, std::nano>(stop - start).count());
+    }
+    ++round;
+  }
+  const auto quantile = [](std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
+  };
+  for (size_t c = 0; c < count; ++c) {
+    state.counters[std::string(contenders[c].first) + "_ns"] = quantile(times[c], 0.5);
+    if (c == 0)
+      continue;
+    std::vector<double> ratios;
+    for (size_t r = 0; r < times[0].size(); ++r)
+      ratios.push_back(times[0][r] / times[c][r]);
+    const std::string name = std::string(contenders[0].first) + "/" + contenders[c].first;
+    state.counters[name] = quantile(ratios, 0.5);
+    state.counters[name + "_q1"] = quantile(ratios, 0.25);
+    state.counters[name + "_q3"] = quantile(ratios, 0.75);
+  }
+}
+
+// std::sort of the strings from one fixed shuffle.
+template <int (*compare)(const char *, const char *)>
+void sort_with(const std::vector<const char *> &shuffled, std::vector<const char *> &sorted) {
+  std::copy(shuffled.begin(), shuffled.end(), sorted.begin());
+  std::sort(sorted.begin(), sorted.end(), [](const char *a, const char *b) { return compare(a, b) < 0; });
+  benchmark::DoNotOptimize(sorted.data());
+  benchmark::ClobberMemory();
+}
+
+template <const std::vector<std::string> &(*strings)()>
 void sort_benchmark(benchmark::State &state) {
   const std::vector<std::string> &list = strings();
   if (list.size() < 2) {
@@ -177,25 +231,30 @@ void sort_benchmark(benchmark::State &state) {
     shuffled.push_back(text.c_str());
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(42));
   std::vector<const char *> sorted(shuffled.size());
-  for (auto _ : state) {
-    std::copy(shuffled.begin(), shuffled.end(), sorted.begin());
-    std::sort(sorted.begin(), sorted.end(), [](const char *a, const char *b) { return compare(a, b) < 0; });
-    benchmark::DoNotOptimize(sorted.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(list.size()));
+  paired_rounds(state, {{"zo", [&] { sort_with<zo_strcmp>(shuffled, sorted); }},
+                        {"libc", [&] { sort_with<libc_strcmp>(shuffled, sorted); }},
+                        {"plain", [&] { sort_with<plain_strcmp>(shuffled, sorted); }}});
   state.counters["strings"] = static_cast<double>(list.size());
 }
 
 // 512 pairs of 16-letter strings, each differing first at a random position
-// below state.range(0), compared in a random order of 2^20 calls: far more
-// exits than the branch predictor can learn, over strings that stay in the
-// first-level cache. A short replayed set would be learnt, and every
-// routine would then look as fast as a vector compare.
+// below 8, compared in a random order of 2^20 calls: far more exits than the
+// branch predictor can learn, over strings that stay in the first-level
+// cache. A short replayed set would be learnt, and every routine would then
+// look as fast as a vector compare.
+constexpr size_t random_exit_calls = 1 << 20;
+
 template <int (*compare)(const char *, const char *)>
+void compare_in_order(const std::vector<char> &pool, const std::vector<uint16_t> &order) {
+  constexpr size_t slot = 32;
+  int sum = 0;
+  for (const uint16_t index : order)
+    sum += compare(&pool[index * 2 * slot], &pool[index * 2 * slot + slot]);
+  benchmark::DoNotOptimize(sum);
+}
+
 void random_exit_benchmark(benchmark::State &state) {
-  constexpr size_t pairs = 512, slot = 32, calls = 1 << 20;
-  const auto positions = static_cast<unsigned>(state.range(0));
+  constexpr size_t pairs = 512, slot = 32, positions = 8;
   std::mt19937_64 random(7);
   std::vector<char> pool(pairs * 2 * slot, '\0');
   for (size_t pair = 0; pair < pairs; ++pair) {
@@ -206,35 +265,48 @@ void random_exit_benchmark(benchmark::State &state) {
     const size_t at = random() % positions;
     second[at] = static_cast<char>('a' + (first[at] - 'a' + 1 + random() % 25) % 26);
   }
-  std::vector<uint16_t> order(calls);
+  std::vector<uint16_t> order(random_exit_calls);
   for (uint16_t &index : order)
     index = static_cast<uint16_t>(random() % pairs);
-  for (auto _ : state) {
-    int sum = 0;
-    for (const uint16_t index : order)
-      sum += compare(&pool[index * 2 * slot], &pool[index * 2 * slot + slot]);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(calls));
+  paired_rounds(state, {{"zo", [&] { compare_in_order<zo_strcmp>(pool, order); }},
+                        {"libc", [&] { compare_in_order<libc_strcmp>(pool, order); }},
+                        {"plain", [&] { compare_in_order<plain_strcmp>(pool, order); }}});
+  state.counters["calls"] = static_cast<double>(random_exit_calls);
 }
 
-BENCHMARK(sort_benchmark<zo_strcmp, words>)->Name("sort/zo/words/0")->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_benchmark<plain_strcmp, words>)->Name("sort/plain/words/0")->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_benchmark<libc_strcmp, words>)->Name("sort/libc/words/0")->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_benchmark<zo_strcmp, paths>)->Name("sort/zo/paths/0")->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_benchmark<plain_strcmp, paths>)->Name("sort/plain/paths/0")->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_benchmark<libc_strcmp, paths>)->Name("sort/libc/paths/0")->Unit(benchmark::kMillisecond);
-BENCHMARK(random_exit_benchmark<zo_strcmp>)
-    ->Name("strcmp/zo/random_exit")
-    ->Arg(8)
+// Equal 5-byte strings, 20000 calls a turn: zo against the plain loop and
+// the C library, in paired rounds.
+void strcmp_short_benchmark(benchmark::State &state) {
+  const std::string first = text_of(5);
+  const std::string second = first;
+  constexpr int calls = 20000;
+  const auto turn = [&](int (*compare)(const char *, const char *)) {
+    for (int i = 0; i < calls; ++i) {
+      const char *a = first.c_str();
+      benchmark::DoNotOptimize(a);
+      benchmark::DoNotOptimize(compare(a, second.c_str()));
+    }
+  };
+  paired_rounds(state, {{"zo", [&] { turn(zo_strcmp); }},
+                        {"plain", [&] { turn(plain_strcmp); }},
+                        {"libc", [&] { turn(libc_strcmp); }}});
+}
+
+BENCHMARK(strcmp_short_benchmark)->Name("workload/strcmp_equal_5")->Iterations(201)->Repetitions(1);
+BENCHMARK(sort_benchmark<words>)
+    ->Name("workload/sort_words")
+    ->Iterations(41)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(random_exit_benchmark<plain_strcmp>)
-    ->Name("strcmp/plain/random_exit")
-    ->Arg(8)
+BENCHMARK(sort_benchmark<paths>)
+    ->Name("workload/sort_paths")
+    ->Iterations(41)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(random_exit_benchmark<libc_strcmp>)
-    ->Name("strcmp/libc/random_exit")
-    ->Arg(8)
+BENCHMARK(random_exit_benchmark)
+    ->Name("workload/random_exit")
+    ->Iterations(51)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
 template <char *(*duplicate)(const char *)>
@@ -383,6 +455,28 @@ void strcmp_ceiling_benchmark(benchmark::State &state) {
     strcmp_ceiling(first.data(), second.data(), first.data() + first.size());
   count_bytes(state, state.range(0));
 }
+
+// zo_strcmp's share of its ceiling kernel's rate over 4 KiB, in paired
+// rounds as the workloads are: the share is 1 over "zo/ceiling".
+void strcmp_share_benchmark(benchmark::State &state) {
+  const std::string first = text_of(ceiling_length);
+  const std::string second = first;
+  constexpr int calls = 1000;
+  paired_rounds(state, {{"zo",
+                         [&] {
+                           for (int i = 0; i < calls; ++i) {
+                             const char *a = first.c_str();
+                             benchmark::DoNotOptimize(a);
+                             benchmark::DoNotOptimize(zo_strcmp(a, second.c_str()));
+                           }
+                         }},
+                        {"ceiling", [&] {
+                           for (int i = 0; i < calls; ++i)
+                             strcmp_ceiling(first.data(), second.data(), first.data() + first.size());
+                         }}});
+}
+
+BENCHMARK(strcmp_share_benchmark)->Name("workload/strcmp_share_4096")->Iterations(101)->Repetitions(1);
 
 BENCHMARK(strlen_ceiling_benchmark)->Name("strlen/ceiling")->Arg(ceiling_length);
 BENCHMARK(strcpy_ceiling_benchmark)->Name("strcpy/ceiling")->Arg(ceiling_length);
