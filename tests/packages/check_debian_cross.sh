@@ -9,14 +9,8 @@
 # Usage: check_debian_cross.sh SOURCE_DIR NATIVE_DEBS_DIR ARCH ELF_MACHINE
 set -euo pipefail
 source_dir=$(cd "$1" && pwd) native=$(cd "$2" && pwd) arch=$3 machine=$4
-fail() { echo "FAIL: $*"; exit 1; }
-work=$(mktemp -d)
-installed=()
-cleanup() {
-  ((${#installed[@]} == 0)) || dpkg --purge "${installed[@]}" >/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scratch.sh
+. "$(dirname "$(readlink -f "$0")")/scratch.sh"
 
 "$source_dir/tests/copy_project.sh" "$source_dir" "$work/zo"
 if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then

@@ -16,14 +16,8 @@
 set -euo pipefail
 source_dir=$(cd "$1" && pwd) output=$2
 here=$(dirname "$(readlink -f "$0")")
-fail() { echo "FAIL: $*"; exit 1; }
-work=$(mktemp -d)
-installed=()
-cleanup() {
-  ((${#installed[@]} == 0)) || dpkg --purge "${installed[@]}" >/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scratch.sh
+. "$here/scratch.sh"
 jobs=$(nproc)
 
 # build NAME DIRECTORY OPTION...: dpkg-buildpackage on a copy of the tree at
