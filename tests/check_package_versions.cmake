@@ -1,17 +1,17 @@
 # One version everywhere: the project's, the top entry of the Debian
-# changelog, and the RPM spec's Version and newest %changelog entry.
-# Usage: cmake -DVERSION=... -DDEBIAN_CHANGELOG=... -DSPEC=... -P this
+# changelog, and zo.spec's Version and newest %changelog entry.
+# Usage: cmake -DVERSION=... -DDEBIAN_CHANGELOG=... -DRPM_RECIPE=... -P this
 file(STRINGS "${DEBIAN_CHANGELOG}" debian_top LIMIT_COUNT 1)
 if(NOT debian_top MATCHES "^zo \\(([^)]+)\\) ")
   message(FATAL_ERROR "cannot read the version of debian/changelog from [${debian_top}]")
 endif()
 set(debian_version ${CMAKE_MATCH_1})
-file(STRINGS "${SPEC}" spec_version REGEX "^Version:")
-string(REGEX REPLACE "^Version:[ \t]*" "" spec_version "${spec_version}")
-file(STRINGS "${SPEC}" spec_entries REGEX "^\\* .* - [^ ]+$")
-list(GET spec_entries 0 spec_newest)
-string(REGEX REPLACE ".* - ([^ -]+)-[^ -]+$" "\\1" spec_newest "${spec_newest}")
-foreach(found debian_version spec_version spec_newest)
+file(STRINGS "${RPM_RECIPE}" rpm_version REGEX "^Version:")
+string(REGEX REPLACE "^Version:[ \t]*" "" rpm_version "${rpm_version}")
+file(STRINGS "${RPM_RECIPE}" rpm_entries REGEX "^\\* .* - [^ ]+$")
+list(GET rpm_entries 0 rpm_newest)
+string(REGEX REPLACE ".* - ([^ -]+)-[^ -]+$" "\\1" rpm_newest "${rpm_newest}")
+foreach(found debian_version rpm_version rpm_newest)
   if(NOT "${${found}}" STREQUAL VERSION)
     message(FATAL_ERROR "the project is version ${VERSION}, but ${found} is [${${found}}]")
   endif()

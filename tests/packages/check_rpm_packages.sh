@@ -4,11 +4,11 @@
 # database of a Debian machine is empty), twice, with two _topdirs and two
 # TZs. Then:
 # - both builds give the same RPMs: every header tag and the payload, but
-#   for the source RPM's Spec tag, the spec as rpmbuild expanded it, whose
+#   for the source RPM's Spec tag, zo.spec as rpmbuild expanded it, whose
 #   own lines name the _topdir; the source RPM's digest, SOURCEPKGID, which
 #   every binary RPM records; and the signature header's digests of a
 #   header that holds either;
-# - rpmlint, with the rpmlintrc beside the spec, shows no error but
+# - rpmlint, with zo.rpmlintrc beside it, shows no error but
 #   no-signature;
 # - every directory 0755, every file 0644 or 0755;
 # - the C and C++ consumers build against the unpacked RPMs, through
