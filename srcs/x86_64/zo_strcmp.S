@@ -29,10 +29,14 @@
    before the last position's compare, whose branch is the one back to the
    top, so the loop adds no branch of its own.
 
-   The answer is formed from registers, never by reading a byte again: at a
-   kind-A difference the flags of the byte compare a - s2[k] are still
-   live, and at a kind-B stop s2[k] is recovered as a - 1 - cl, then
-   compared with a as a byte. setg and setl read the signed result.
+   The answer is formed from registers, never by reading a byte again. A
+   kind-A exit is where sorts stop, and there the bytes are known to
+   differ, so the answer is 1 or -1 and one cmovg on the live flags of the
+   byte compare picks it: a sort branches on the answer at once, so every
+   operation between the exit and the answer is paid again there. A kind-B
+   stop may also be the common end of equal strings: s2[k] is recovered as
+   a - 1 - cl, compared with a as a byte, and setg and setl give -1, 0 or
+   1 from the signed result.
 
    The routine calls nothing and never moves rsp, so its unwind rule is the
    one a call sets up, the return address at 0(%rsp), for every
@@ -105,12 +109,16 @@ zo_strcmp:
         leal    -1(%rax), %edx
         subl    %ecx, %edx
         cmpb    %dl, %al
-.Lbytes_differ:
         setg    %al
         setl    %dl
         movzbl  %al, %eax
         movzbl  %dl, %edx
         subl    %edx, %eax
+        ret
+.Lbytes_differ:
+        movl    $-1, %eax
+        movl    $1, %edx
+        cmovgl  %edx, %eax
         ret
 .Lequal:
         xorl    %eax, %eax
