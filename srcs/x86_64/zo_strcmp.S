@@ -48,6 +48,25 @@
 #define _CET_ENDBR
 #endif
 
+/* Kind A at offset k of both pointers. */
+        .macro  two_branch_position k
+        movzbl  \k(%rdi), %eax
+        cmpb    \k(%rsi), %al
+        jne     .Lbytes_differ
+        testl   %eax, %eax
+        je      .Lequal
+        .endm
+
+/* Kind B at offset k; the last position of the loop spells it out, with
+   the pointer steps before its compare. */
+        .macro  one_branch_position k
+        movzbl  \k(%rdi), %eax
+        leal    -0x101(%rax), %ecx
+        subb    \k(%rsi), %cl
+        cmpl    $-1, %ecx
+        jne     .Lstopped_at_one_branch
+        .endm
+
         .text
         .globl  zo_strcmp
 #if defined(ZO_HIDDEN_SYMBOLS)
@@ -66,11 +85,7 @@ zo_strcmp:
 
         .set    k, 0
         .rept   16
-        movzbl  k(%rdi), %eax
-        cmpb    k(%rsi), %al
-        jne     .Lbytes_differ
-        testl   %eax, %eax
-        je      .Lequal
+        two_branch_position k
         .set    k, k + 1
         .endr
         addq    $16, %rdi
@@ -79,24 +94,12 @@ zo_strcmp:
 .Lblock:
         .set    k, 0
         .rept   63
-        movzbl  k(%rdi), %eax
-        cmpb    k(%rsi), %al
-        jne     .Lbytes_differ
-        testl   %eax, %eax
-        je      .Lequal
-        movzbl  k+1(%rdi), %eax
-        leal    -0x101(%rax), %ecx
-        subb    k+1(%rsi), %cl
-        cmpl    $-1, %ecx
-        jne     .Lstopped_at_one_branch
+        two_branch_position k
+        one_branch_position k + 1
         .set    k, k + 2
         .endr
 
-        movzbl  126(%rdi), %eax
-        cmpb    126(%rsi), %al
-        jne     .Lbytes_differ
-        testl   %eax, %eax
-        je      .Lequal
+        two_branch_position 126
         movzbl  127(%rdi), %eax
         leal    -0x101(%rax), %ecx
         subb    127(%rsi), %cl
