@@ -3,19 +3,35 @@
 # (-fsanitize=... in CMAKE_C_FLAGS and CMAKE_CXX_FLAGS), and small C
 # programs built with the same sanitizer against its libzo.a: the sanitizer
 # sees zo_read and zo_write as it sees read and write.
+# - build: zo with the sanitizer, in WORK_DIR/zo, for the two checks below;
 # - wrappers: programs that must report or stay clean, with the report's
 #   words;
 # - differential: every case of differential.c for this sanitizer, built
 #   once with the C library's write and read and once with zo's, must end
 #   the same way in both (the same report, or none, and the same answer),
 #   and the C library's must end as the table below says.
-# Usage: check_sanitizer.sh wrappers|differential address|memory|thread SOURCE_DIR WORK_DIR CLANG CLANGXX ZO_ASSEMBLY
+# Usage: check_sanitizer.sh build|wrappers|differential address|memory|thread SOURCE_DIR WORK_DIR CLANG CLANGXX ZO_ASSEMBLY
 set -uo pipefail
 mode=$1
 shift
 sanitizer=$1 source_dir=$2 work=$3 clang=$4 clangxx=$5 assembly=$6
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
+build=$work/zo
+
+if [[ $mode == build ]]; then
+  rm -rf "$build"
+  mkdir -p "$build"
+  cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$clang" -DCMAKE_CXX_COMPILER="$clangxx" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZO_ASSEMBLY="$assembly" -DZO_BUILD_TESTS=OFF -DZO_BUILD_SELFTEST=OFF \
+    -DZO_INSTALL=OFF "-DCMAKE_C_FLAGS=-fsanitize=$sanitizer" "-DCMAKE_CXX_FLAGS=-fsanitize=$sanitizer" \
+    >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "zo does not configure with -fsanitize=$sanitizer"; }
+  cmake --build "$build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "zo does not build"; }
+  echo "zo built with -fsanitize=$sanitizer in $build"
+  exit 0
+fi
+[[ -f $build/libzo.a ]] || fail "no zo built with -fsanitize=$sanitizer in $build: run the build mode first"
+work=$work/$mode
 rm -rf "$work"
 mkdir -p "$work"
 # The reports name functions through the symbolizer of the compiler's own
@@ -25,13 +41,6 @@ if [[ -x $symbolizer ]]; then
   export ASAN_SYMBOLIZER_PATH=$symbolizer MSAN_SYMBOLIZER_PATH=$symbolizer
   export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}external_symbolizer_path=$symbolizer"
 fi
-
-build=$work/zo
-cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$clang" -DCMAKE_CXX_COMPILER="$clangxx" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZO_ASSEMBLY="$assembly" -DZO_BUILD_TESTS=OFF -DZO_BUILD_SELFTEST=OFF \
-  -DZO_INSTALL=OFF "-DCMAKE_C_FLAGS=-fsanitize=$sanitizer" "-DCMAKE_CXX_FLAGS=-fsanitize=$sanitizer" \
-  >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "zo does not configure with -fsanitize=$sanitizer"; }
-cmake --build "$build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "zo does not build"; }
 
 # expect PROGRAM clean|report TEXT...: the program, run, reports nothing and
 # exits 0, or reports and exits non-zero; its output holds every TEXT.
@@ -66,8 +75,9 @@ expect() {
 }
 
 # outcome PROGRAM CASE: how the case ended: the sanitizer's report (or
-# none; a failed check of the runtime's own is "CHECK-failed"), then the call's answer as the case printed it (or -, when the
-# report stopped it first).
+# none; a failed check of the runtime's own is "CHECK-failed"), then the
+# call's answer as the case printed it (or -, when the report stopped it
+# first).
 outcome() {
   local output report answer
   output=$(cd "$work" && "$1" "$2" 2>&1)
