@@ -29,6 +29,31 @@ if(ZO_SOURCES MATCHES "\\.S(;|$)")
   foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL ${zo_build_type})
     set(CMAKE_ASM_FLAGS_${config} "${CMAKE_C_FLAGS_${config}}")
   endforeach()
+  # Built with debug information (the last -g option that turns it on or
+  # off decides, as the compiler reads them), an assembly routine describes
+  # its C prototype as well as its lines: ZO_DEBUG_INFO, for each build type
+  # whose flags ask for it, and for no build type at all.
+  set(zo_debug_conditions)
+  foreach(config "(none)" DEBUG RELEASE RELWITHDEBINFO MINSIZEREL ${zo_build_type})
+    set(zo_flags " ${CMAKE_ASM_FLAGS} ")
+    set(zo_condition "$<CONFIG:>")
+    if(NOT config STREQUAL "(none)")
+      string(APPEND zo_flags "${CMAKE_ASM_FLAGS_${config}} ")
+      set(zo_condition "$<CONFIG:${config}>")
+    endif()
+    string(REGEX MATCHALL "[ \t]-g(gdb|dwarf)?-?[0-9]?[ \t]" zo_debug_options "${zo_flags}")
+    list(POP_BACK zo_debug_options zo_last_debug_option)
+    if(zo_last_debug_option AND NOT zo_last_debug_option MATCHES "-g(gdb)?0")
+      list(APPEND zo_debug_conditions "${zo_condition}")
+    endif()
+  endforeach()
+  if(zo_debug_conditions)
+    list(JOIN zo_debug_conditions "," zo_debug_conditions)
+    set(zo_assembly_sources ${ZO_SOURCES})
+    list(FILTER zo_assembly_sources INCLUDE REGEX "\\.S$")
+    set_property(SOURCE ${zo_assembly_sources} APPEND PROPERTY COMPILE_DEFINITIONS
+        "$<$<OR:${zo_debug_conditions}>:ZO_DEBUG_INFO>")
+  endif()
 endif()
 
 # What libzo.so exports: each routine under the version node of the release

@@ -6,6 +6,7 @@
 # they follow from the lines.
 # Usage: check_abi_list.sh ABILIST READELF LIBRARY...
 set -euo pipefail
+. "$(dirname "$0")/script_environment.sh"
 abilist=$1 readelf=$2
 shift 2
 status=0

@@ -4,6 +4,7 @@
 # and the version macros remain defined.
 # Usage: check_header.sh INCLUDE_DIR C_COMPILER CXX_COMPILER
 set -uo pipefail
+. "$(dirname "$0")/script_environment.sh"
 include=$1 cc=$2 cxx=$3
 status=0
 check() {

@@ -5,6 +5,7 @@
 # call twice in one expression compiles to one call at -O2.
 # Usage: check_header_attributes.sh INCLUDE_DIR OBJDUMP WITH_WRESTRICT COMPILER:LANGUAGE...
 set -uo pipefail
+. "$(dirname "$0")/script_environment.sh"
 include=$1 objdump=$2 with_wrestrict=$3
 shift 3
 work=$(mktemp -d)

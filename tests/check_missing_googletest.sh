@@ -4,6 +4,7 @@
 # ZO_REQUIRE_TEST_TOOLS stops on the same words.
 # Usage: check_missing_googletest.sh SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER
 set -uo pipefail
+. "$(dirname "$0")/script_environment.sh"
 source_dir=$1 work=$2 cc=$3 cxx=$4
 status=0
 # configure REQUIRE EXPECTED_STATUS TEXT: configure without GoogleTest; the

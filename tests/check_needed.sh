@@ -5,6 +5,7 @@
 # no libgcc_s.
 # Usage: check_needed.sh SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER
 set -euo pipefail
+. "$(dirname "$0")/script_environment.sh"
 source_dir=$1 work=$2 cc=$3 cxx=$4
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$work"

@@ -5,6 +5,7 @@
 # without a build type's flags.
 # Usage: check_reproducible.sh SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER
 set -euo pipefail
+. "$(dirname "$0")/script_environment.sh"
 source_dir=$1 work=$2 cc=$3 cxx=$4
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"

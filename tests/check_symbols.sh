@@ -12,6 +12,7 @@
 # may name the target's tools.
 # Usage: ZO_ROUTINES="zo_strlen ..." check_symbols.sh OBJECT...
 set -u
+. "$(dirname "$0")/script_environment.sh"
 status=0
 routines=(${ZO_ROUTINES:?ZO_ROUTINES names the routines})
 nm=${NM:-nm}

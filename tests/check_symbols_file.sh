@@ -5,6 +5,7 @@
 # node itself.
 # Usage: check_symbols_file.sh ABILIST SYMBOLS
 set -euo pipefail
+. "$(dirname "$0")/script_environment.sh"
 abilist=$1 symbols=$2
 expected=$(while read -r node symbol _; do
   release=${node#ZO_}

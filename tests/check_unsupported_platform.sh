@@ -4,6 +4,7 @@
 # supported.
 # Usage: check_unsupported_platform.sh SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER
 set -uo pipefail
+. "$(dirname "$0")/script_environment.sh"
 source_dir=$1 work=$2 cc=$3 cxx=$4
 status=0
 # expect_refused DESCRIPTION CMAKE_ARGUMENT...

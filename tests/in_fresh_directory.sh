@@ -4,6 +4,7 @@
 # left in a working directory can change what the command finds there.
 # Usage: in_fresh_directory.sh COMMAND [ARGUMENT...]
 set -uo pipefail
+. "$(dirname "$0")/script_environment.sh"
 directory=$(mktemp -d "${TMPDIR:-/tmp}/zo-test.XXXXXX") || exit 1
 trap 'rm -rf "$directory"' EXIT
 cd "$directory" || exit 1

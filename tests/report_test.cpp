@@ -4,11 +4,14 @@
 #include "run_program.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +297,24 @@ TEST_F(Report, ADuplicateThatAsksForAWrongSizeIsNoAllocationFailure) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// Whether a program started with its standard output closed finds it
+// closed. A library preloaded into every program (LD_PRELOAD: libfaketime,
+// for one, opens its shared memory as it starts) may take that descriptor
+// before main, and the program's report then goes there.
+bool started_programs_keep_a_closed_output() {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  char shell[] = "/bin/sh", option[] = "-c", probe[] = "test ! -e /proc/$$/fd/1";
+  char *const arguments[] = {shell, option, probe, nullptr};
+  pid_t child = -1;
+  int status = 0;
+  const bool ran = posix_spawn(&child, shell, &actions, nullptr, arguments, environ) == 0 &&
+                   waitpid(child, &status, 0) == child;
+  posix_spawn_file_actions_destroy(&actions);
+  return !ran || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // Where the report cannot be written, the run must not pass, and stderr
 // says why in the system's words.
 TEST_F(Report, OnAnUnwritableOutputItFinishesAndFails) {
@@ -301,8 +322,11 @@ TEST_F(Report, OnAnUnwritableOutputItFinishesAndFails) {
     Output output;
     const char *reason;
   };
+  const bool closed_output_stays_closed = started_programs_keep_a_closed_output();
   for (const Unwritable &u : {Unwritable{Output::closed, "Bad file descriptor"},
                               Unwritable{Output::full_device, "No space left on device"}}) {
+    if (u.output == Output::closed && !closed_output_stays_closed)
+      continue;
     SCOPED_TRACE(u.reason);
     const RunResult result = run(u.output);
     EXPECT_EQ(result.signal, 0);
@@ -310,6 +334,10 @@ TEST_F(Report, OnAnUnwritableOutputItFinishesAndFails) {
     EXPECT_EQ(diagnostics(result),
               std::string("zo_selftest: the report could not be written: ") + u.reason + "\n");
   }
+  if (!closed_output_stays_closed)
+    GTEST_SKIP() << "the closed output: a program started here with its standard output closed finds it "
+                    "open, taken by a library preloaded into it (LD_PRELOAD="
+                 << (getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "") << ")";
 }
 
 }  // namespace

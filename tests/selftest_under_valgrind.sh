@@ -7,6 +7,7 @@
 # reason.
 # Usage: selftest_under_valgrind.sh VALGRIND SUPPRESSIONS PROGRAM
 set -uo pipefail
+. "$(dirname "$0")/script_environment.sh"
 valgrind=$1 suppressions=$2 program=$(realpath "$3")
 read -r owner mode < <(stat -c '%u %a' "$program")
 if ((owner != EUID && (8#$mode & 8#011) == 0)); then

@@ -128,6 +128,113 @@ zo_strcmp:
 .Lreturn:
         ret
         .cfi_endproc
+.Lend:
         .size   zo_strcmp, . - zo_strcmp
+
+#if defined(ZO_DEBUG_INFO)
+/* The routine's C prototype, int zo_strcmp(const char *s1, const char *s2),
+   for what reads types from debug information: debuggers, and abidw, by
+   which the released ABI is checked. The assembler describes lines only,
+   and leaves its own unit out when the source brings one: this unit points
+   at the line table that the assembler writes. The parameters have no
+   location, since the routine moves both pointers as it goes. */
+        .section .debug_abbrev, "", @progbits
+.Labbreviations:
+        .uleb128 1                      /* the unit */
+        .uleb128 0x11                   /* DW_TAG_compile_unit */
+        .byte   1                       /* with children */
+        .uleb128 0x25, 0x08             /* DW_AT_producer, DW_FORM_string */
+        .uleb128 0x13, 0x05             /* DW_AT_language, DW_FORM_data2 */
+        .uleb128 0x03, 0x08             /* DW_AT_name, DW_FORM_string */
+        .uleb128 0x11, 0x01             /* DW_AT_low_pc, DW_FORM_addr */
+        .uleb128 0x12, 0x07             /* DW_AT_high_pc, DW_FORM_data8 */
+        .uleb128 0x10, 0x17             /* DW_AT_stmt_list, DW_FORM_sec_offset */
+        .uleb128 0, 0
+        .uleb128 2                      /* the routine */
+        .uleb128 0x2e                   /* DW_TAG_subprogram */
+        .byte   1
+        .uleb128 0x3f, 0x19             /* DW_AT_external, DW_FORM_flag_present */
+        .uleb128 0x03, 0x08             /* DW_AT_name */
+        .uleb128 0x27, 0x19             /* DW_AT_prototyped */
+        .uleb128 0x49, 0x13             /* DW_AT_type, DW_FORM_ref4 */
+        .uleb128 0x11, 0x01             /* DW_AT_low_pc */
+        .uleb128 0x12, 0x07             /* DW_AT_high_pc */
+        .uleb128 0x40, 0x18             /* DW_AT_frame_base, DW_FORM_exprloc */
+        .uleb128 0, 0
+        .uleb128 3                      /* a parameter */
+        .uleb128 0x05                   /* DW_TAG_formal_parameter */
+        .byte   0
+        .uleb128 0x03, 0x08             /* DW_AT_name */
+        .uleb128 0x49, 0x13             /* DW_AT_type */
+        .uleb128 0, 0
+        .uleb128 4                      /* a base type */
+        .uleb128 0x24                   /* DW_TAG_base_type */
+        .byte   0
+        .uleb128 0x0b, 0x0b             /* DW_AT_byte_size, DW_FORM_data1 */
+        .uleb128 0x3e, 0x0b             /* DW_AT_encoding, DW_FORM_data1 */
+        .uleb128 0x03, 0x08             /* DW_AT_name */
+        .uleb128 0, 0
+        .uleb128 5                      /* const */
+        .uleb128 0x26                   /* DW_TAG_const_type */
+        .byte   0
+        .uleb128 0x49, 0x13             /* DW_AT_type */
+        .uleb128 0, 0
+        .uleb128 6                      /* a pointer */
+        .uleb128 0x0f                   /* DW_TAG_pointer_type */
+        .byte   0
+        .uleb128 0x0b, 0x0b             /* DW_AT_byte_size */
+        .uleb128 0x49, 0x13             /* DW_AT_type */
+        .uleb128 0, 0
+        .uleb128 0
+
+        .section .debug_line, "", @progbits
+.Llines:
+
+        .section .debug_info, "", @progbits
+.Lunit:
+        .long   .Lunit_end - .Lunit_version
+.Lunit_version:
+        .value  4
+        .long   .Labbreviations
+        .byte   8
+        .uleb128 1
+        .string "zo"
+        .value  0x1d                    /* DW_LANG_C11: the routine's interface */
+        .string "zo_strcmp.S"
+        .quad   zo_strcmp
+        .quad   .Lend - zo_strcmp
+        .long   .Llines
+        .uleb128 2
+        .string "zo_strcmp"
+        .long   .Lint - .Lunit
+        .quad   zo_strcmp
+        .quad   .Lend - zo_strcmp
+        .uleb128 1
+        .byte   0x9c                    /* DW_OP_call_frame_cfa */
+        .uleb128 3
+        .string "s1"
+        .long   .Lpointer_to_const_char - .Lunit
+        .uleb128 3
+        .string "s2"
+        .long   .Lpointer_to_const_char - .Lunit
+        .byte   0                       /* the routine's children end */
+.Lint:
+        .uleb128 4
+        .byte   4, 0x05                 /* DW_ATE_signed */
+        .string "int"
+.Lchar:
+        .uleb128 4
+        .byte   1, 0x06                 /* DW_ATE_signed_char */
+        .string "char"
+.Lconst_char:
+        .uleb128 5
+        .long   .Lchar - .Lunit
+.Lpointer_to_const_char:
+        .uleb128 6
+        .byte   8
+        .long   .Lconst_char - .Lunit
+        .byte   0                       /* the unit's children end */
+.Lunit_end:
+#endif
 
         .section .note.GNU-stack, "", @progbits

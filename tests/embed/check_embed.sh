@@ -4,6 +4,7 @@
 # of its own tests, programs or install rules.
 # Usage: check_embed.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
+. "$(dirname "$0")/../script_environment.sh"
 source_dir=$1 work=$2
 parent=$source_dir/tests/embed/parent
 rm -rf "$work"

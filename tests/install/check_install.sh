@@ -10,6 +10,7 @@
 # "absolute_libdir" on build and install on their own.
 # Usage: check_install.sh STEP SOURCE_DIR WORK_DIR "ROUTINE..."
 set -euo pipefail
+. "$(dirname "$0")/../script_environment.sh"
 step=$1 source_tree=$2 work=$3 routines=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
@@ -320,7 +321,10 @@ case $step in
       [[ -L $alias_page && $(readlink "$alias_page") == zo.3 ]] ||
         fail "man3/$routine.3 is not a symbolic link to zo.3"
       if command -v man >/dev/null; then
-        page=$(cd / && MANWIDTH=80 man -l "$alias_page" 2>&1) || fail "man -l $alias_page: $page"
+        # man's system-call filter refuses what a preloaded library may need
+        # (libfaketime's semaphores); the pages are zo's own.
+        page=$(cd / && MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man -l "$alias_page" 2>&1) ||
+          fail "man -l $alias_page: $page"
         [[ $page == *"$routine"* && $page == *NAME* ]] || fail "man -l $alias_page does not show zo(3)"
       fi
     done

@@ -12,6 +12,7 @@
 #   and the C library's must end as the table below says.
 # Usage: check_sanitizer.sh build|wrappers|differential address|memory|thread SOURCE_DIR WORK_DIR CLANG CLANGXX ZO_ASSEMBLY
 set -uo pipefail
+. "$(dirname "$0")/../script_environment.sh"
 mode=$1
 shift
 sanitizer=$1 source_dir=$2 work=$3 clang=$4 clangxx=$5 assembly=$6
@@ -31,6 +32,14 @@ if [[ $mode == build ]]; then
   exit 0
 fi
 [[ -f $build/libzo.a ]] || fail "no zo built with -fsanitize=$sanitizer in $build: run the build mode first"
+# libfaketime, preloaded into every program started here, takes the clock
+# calls that the sanitizers' runtimes make while they start, and those
+# runtimes then wait on a lock for ever. What this shell's own child has
+# loaded tells, whatever the variables say.
+if grep -q 'libfaketime' /proc/self/maps; then
+  echo "skipped: libfaketime is preloaded (LD_PRELOAD=${LD_PRELOAD-}), and the sanitizers' runtimes deadlock under it"
+  exit 77
+fi
 work=$work/$mode
 rm -rf "$work"
 mkdir -p "$work"
@@ -42,6 +51,10 @@ if [[ -x $symbolizer ]]; then
   export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}external_symbolizer_path=$symbolizer"
 fi
 
+# Each program moves a few bytes: one still running after this long is
+# blocked.
+program_seconds=10
+
 # expect PROGRAM clean|report TEXT...: the program, run, reports nothing and
 # exits 0, or reports and exits non-zero; its output holds every TEXT.
 status=0
@@ -50,9 +63,14 @@ expect() {
   shift 2
   "$clang" -g -fsanitize="$sanitizer" -I"$source_dir/include" -o "$work/$program" "$here/$program.c" \
     "$build/libzo.a" -lpthread || fail "$program does not build"
-  output=$("$work/$program" 2>&1)
+  output=$(bounded "$program_seconds" "$work/$program" 2>&1)
   code=$?
-  if [[ $outcome == clean ]] && ((code != 0)); then
+  if ((code == 124)); then
+    echo "$output"
+    echo "FAIL $program: still running after $program_seconds seconds"
+    status=1
+    return
+  elif [[ $outcome == clean ]] && ((code != 0)); then
     echo "$output"
     echo "FAIL $program: exit status $code, expected 0 and no report"
     status=1
@@ -75,13 +93,18 @@ expect() {
 }
 
 # outcome PROGRAM CASE: how the case ended: the sanitizer's report (or
-# none; a failed check of the runtime's own is "CHECK-failed"), then the
-# call's answer as the case printed it (or -, when the report stopped it
-# first).
+# none; a failed check of the runtime's own is "CHECK-failed"; a case
+# still running at its deadline, blocked, is "still-running"), then the
+# call's answer as the case printed it (or -, when the report or the
+# deadline stopped it first).
 outcome() {
   local output report answer
-  output=$(cd "$work" && "$1" "$2" 2>&1)
-  report=$(grep -oE '(AddressSanitizer|MemorySanitizer|ThreadSanitizer): [a-z-]+( race)?' <<<"$output" | head -n 1)
+  output=$(cd "$work" && bounded "$program_seconds" "$1" "$2" 2>&1)
+  if (($? == 124)); then
+    printf 'still-running -'
+    return
+  fi
+  report=$(grep -oE '(AddressSanitizer|MemorySanitizer|ThreadSanitizer): [[:lower:]-]+( race)?' <<<"$output" | head -n 1)
   [[ -n $report ]] || report=$(grep -o 'CHECK failed' <<<"$output" | head -n 1)
   report=${report#*: }
   report=${report// /-}

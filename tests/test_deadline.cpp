@@ -1,0 +1,82 @@
+// Every GoogleTest test has a deadline of its own, well inside CTest's
+// timeout: a test blocked on a pipe, a socket or a terminal by a faulty
+// wrapper ends as a failure that names it within seconds, instead of
+// stalling the suite until CTest gives up.
+//
+// The deadline is counted in relative sleeps, never read from a clock: under
+// a shifted clock (libfaketime), an absolute deadline computed from the
+// process's idea of the time may lie months away for the kernel.
+#include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#ifndef ZO_TEST_DEADLINE_SECONDS
+#define ZO_TEST_DEADLINE_SECONDS 10
+#endif
+
+namespace {
+
+class TestDeadline : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo &test) override {
+    {
+      const std::lock_guard<std::mutex> lock(name_mutex_);
+      name_ = std::string(test.test_suite_name()) + "." + test.name();
+    }
+    ++started_;
+    running_ = true;
+    if (!watching_) {
+      watching_ = true;
+      std::thread([this] { watch(); }).detach();
+    }
+  }
+  void OnTestEnd(const ::testing::TestInfo &) override { running_ = false; }
+
+ private:
+  static constexpr long tick_milliseconds = 100;
+  static constexpr long ticks_allowed = ZO_TEST_DEADLINE_SECONDS * 1000 / tick_milliseconds;
+
+  [[noreturn]] void watch() {
+    unsigned watched = 0;
+    long ticks = 0;
+    for (;;) {
+      const timespec tick{0, tick_milliseconds * 1'000'000};
+      nanosleep(&tick, nullptr);
+      const unsigned now_running = started_;
+      if (!running_ || now_running != watched) {
+        watched = now_running;
+        ticks = 0;
+        continue;
+      }
+      if (++ticks >= ticks_allowed) {
+        // Written whole by one call, then the process ends: the test's own
+        // threads may be the ones blocked.
+        const std::lock_guard<std::mutex> lock(name_mutex_);
+        const std::string message =
+            "\nFAIL: " + name_ + " was still running after " + std::to_string(ZO_TEST_DEADLINE_SECONDS) +
+            " seconds: a call blocked on a pipe, a socket or a terminal, or a loop that never ends\n";
+        (void)!write(STDERR_FILENO, message.data(), message.size());
+        _exit(1);
+      }
+    }
+  }
+
+  std::mutex name_mutex_;
+  std::string name_;
+  std::atomic<unsigned> started_{0};
+  std::atomic<bool> running_{false};
+  bool watching_ = false;
+};
+
+// Registered before main: every test program links this file in.
+[[maybe_unused]] const bool registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestDeadline);
+  return true;
+}();
+
+}  // namespace
