@@ -2,12 +2,15 @@
 // the SIGSEGV handler reaches the code that called the routine. Without
 // unwind information for the routine, the unwinder stops inside it.
 #include "guarded_memory.h"
+#include "run_program.h"
 #include "zo.h"
 
 #include <execinfo.h>
 #include <gtest/gtest.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +80,22 @@ TEST(ABacktraceFromAFault, ReachesTheCallerOfEachStringRoutine) {
   GuardedMemory second(64);
   char *a = unterminated(first, 40);
   char *b = unterminated(second, 40);
+  // Some emulators (qemu-user for 32-bit Arm, PowerPC, SPARC and PA-RISC)
+  // build signal frames that the unwinder cannot step out of, or aborts in:
+  // there a fault in the C library's own strlen does not unwind to its
+  // caller either, and what zo's routines do cannot be told. That is tried
+  // in a child, which the unwinder may take down.
+  if (under_emulator) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const Unwound in_the_c_library = unwind_from_a_fault_in([&] { answer = static_cast<long>(strlen(a)); });
+      _exit(in_the_c_library.faulted && in_the_c_library.reached_the_caller ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      GTEST_SKIP() << "under this emulator a backtrace from a fault in the C library's strlen does not reach its "
+                      "caller either";
+  }
   static char dest[64];
   const std::pair<const char *, std::function<void()>> routines[] = {
       {"zo_strlen", [&] { answer = static_cast<long>(zo_strlen(a)); }},

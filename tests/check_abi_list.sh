@@ -11,8 +11,9 @@ abilist=$1 readelf=$2
 shift 2
 status=0
 for library in "$@"; do
-  # readelf prints "Num: Value Size Type Bind Vis Ndx Name@@NODE".
-  exported=$("$readelf" --wide --dyn-syms "$library" | awk '
+  # readelf prints "Num: Value Size Type Bind Vis Ndx Name@@NODE", and on
+  # ppc64el a function's local entry point after its visibility.
+  exported=$("$readelf" --wide --dyn-syms "$library" | sed 's/ \[<localentry>: [0-9]*\]//' | awk '
     $1 ~ /^[0-9]+:$/ && $7 != "UND" && $8 ~ /@/ {
       split($8, name, "@+")
       kind = $4 == "FUNC" || $4 == "IFUNC" ? "F" : $4 == "OBJECT" ? "D " $3 : $4

@@ -33,8 +33,10 @@ int twice_the_order(const char *a, const char *b) { return zo_strcmp(a, b) + zo_
 SOURCE
   "$compiler" -x "$language" -O2 -I"$include" -c -o "$work/merged.o" "$work/merged.src" || fail "$language: no object"
   disassembly=$("$objdump" --disassemble --reloc "$work/merged.o")
+  # One relocation names the routine at each call; on MIPS an R_MIPS_JALR
+  # also marks the jump of a call whose address another one loads.
   for routine in zo_strlen zo_strcmp; do
-    calls=$(grep -c "R_.*[[:space:]]$routine\b" <<<"$disassembly")
+    calls=$(grep "R_.*[[:space:]]$routine\b" <<<"$disassembly" | grep -vc 'R_MIPS_JALR')
     ((calls == 1)) || fail "$language: $routine twice in one expression makes $calls calls at -O2, expected 1"
   done
   ((status == status_before)) && echo "$language: -Wunused-result$([[ $with_wrestrict == ON ]] && echo ", -Wrestrict"), one call for two"

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Configuring zo for a processor or a system it has no system-call layer for,
-# or for a 32-bit or x32 target, fails at configure time, naming what is
-# supported.
+# Configuring zo for a system or a target it has no system-call layer for
+# fails at configure time, naming what is supported.
 # Usage: check_unsupported_platform.sh SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER
 set -uo pipefail
 . "$(dirname "$0")/script_environment.sh"
@@ -18,27 +17,32 @@ expect_refused() {
     echo "FAIL: $what configured"
     status=1
   # CMake wraps a long message, so its words are joined again first.
-  elif [[ $(tr -s ' \n' '  ' <<<"$output") != *"supports Linux on x86_64, aarch64, riscv64 only"* ]]; then
+  elif ! grep -Eq 'supports Linux on x86_64, ([a-z0-9_]+, )+m68k only' <<<"$(tr -s ' \n' '  ' <<<"$output")"; then
     echo "FAIL: $what stopped without naming what is supported:"
     echo "$output"
     status=1
   fi
 }
-for platform in "Linux mips64" "FreeBSD x86_64"; do
-  read -r system processor <<<"$platform"
-  expect_refused "$system on $processor" -DCMAKE_SYSTEM_NAME="$system" -DCMAKE_SYSTEM_PROCESSOR="$processor"
-done
-# The compiler checks only compile, so that the pointer size is known even
-# where no 32-bit C library is installed to link against.
-if [[ $(uname -m) == x86_64 ]]; then
-  for mode in -m32 -mx32; do
-    if echo 'int main(void) { return 0; }' | "$cc" "$mode" -x c -c -o /dev/null - 2>/dev/null; then
-      expect_refused "$mode" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_FLAGS="$mode" \
-        -DCMAKE_CXX_FLAGS="$mode" -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
-    else
-      echo "($cc cannot compile for $mode: not tried)"
-    fi
+expect_refused "FreeBSD on x86_64" -DCMAKE_SYSTEM_NAME=FreeBSD -DCMAKE_SYSTEM_PROCESSOR=x86_64
+# What the compiler builds for decides, whatever the processor is called:
+# x32 on an x86-64 compiler, and with clang targets that zo has no layer
+# for, big-endian MIPS and Arm, and 32-bit RISC-V. These only compile,
+# so that no C library of the target is needed.
+compile_only=(-DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY)
+if [[ $(uname -m) == x86_64 ]] && echo 'int main(void) { return 0; }' | "$cc" -mx32 -x c -c -o /dev/null - 2>/dev/null; then
+  expect_refused "-mx32" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_FLAGS=-mx32 \
+    -DCMAKE_CXX_FLAGS=-mx32 "${compile_only[@]}"
+else
+  echo "($cc cannot compile for -mx32: not tried)"
+fi
+if command -v clang >/dev/null && command -v clang++ >/dev/null; then
+  for target in mips-linux-gnu riscv32-linux-gnu armeb-linux-gnueabi; do
+    expect_refused "clang --target=$target" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER_TARGET=$target -DCMAKE_CXX_COMPILER_TARGET=$target \
+      "${compile_only[@]}"
   done
+else
+  echo "(clang is not installed: the foreign targets are not tried)"
 fi
 rm -rf "$work"
 ((status == 0)) && echo "unsupported platforms stop at configure time"

@@ -7,15 +7,18 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -204,6 +207,28 @@ class RepeatedAlarm {
   AlarmHandler handler_;
 };
 
+// Whether this process's threads survive a signal: in a child, a signal
+// handled while a second thread runs, then that thread joined. Under
+// qemu-i386 the join then fails (EDEADLK) whatever made the call that the
+// signal interrupted, the C library's own included, so the tests that
+// interrupt a wrapper cannot run there.
+bool threads_survive_a_signal() {
+  const pid_t child = fork();
+  if (child == 0) {
+    AlarmHandler handler;
+    std::thread sleeper([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    raise(SIGALRM);
+    sleeper.join();
+    _exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const char threads_lost_to_a_signal[] =
+    "a thread cannot be joined here once a signal has been handled (qemu-i386), with the C library's calls "
+    "as with zo's";
+
 // What a wrapper that loops or retries would wait for forever: should the
 // call under test not have returned within two seconds, `unblock` runs on a
 // thread of its own and gives that call what it waits for, so that such a
@@ -299,6 +324,8 @@ int bytes_queued(int reader) {
 // one call is the answer. A wrapper that wrote on for the rest would block
 // again, with no second signal, until the rescue drained the pipe.
 TEST(WrappersAddNothing, AWriteReturnsWhatTheKernelTookInOneCall) {
+  if (!threads_survive_a_signal())
+    GTEST_SKIP() << threads_lost_to_a_signal;
   Channel pipe;
   const int capacity = pipe_capacity(pipe);
   const std::vector<char> bytes(static_cast<size_t>(capacity) * 2, 'x');
@@ -317,6 +344,8 @@ TEST(WrappersAddNothing, AWriteReturnsWhatTheKernelTookInOneCall) {
 }
 
 TEST(WrappersAddNothing, AnInterruptedWriteIsNotRetried) {
+  if (!threads_survive_a_signal())
+    GTEST_SKIP() << threads_lost_to_a_signal;
   Channel pipe;
   fill(pipe);
   RepeatedAlarm alarm;
@@ -341,6 +370,8 @@ TEST(WrappersAddNothing, AShortReadReturnsWhatWasThere) {
 }
 
 TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
+  if (!threads_survive_a_signal())
+    GTEST_SKIP() << threads_lost_to_a_signal;
   Channel pipe;
   RepeatedAlarm alarm;
   Rescue rescue([&pipe](const std::shared_future<void> &) { (void)!write(pipe.writer, "r", 1); });
@@ -350,7 +381,13 @@ TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
   EXPECT_EQ(answer.error, EINTR);
 }
 
+// 2^32, where a count can be that large.
+constexpr bool counts_above_32_bits = std::numeric_limits<size_t>::digits > 32;
+constexpr size_t two_to_the_32 = counts_above_32_bits ? static_cast<size_t>(uint64_t{1} << 32) : 0;
+
 TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
+  if (!counts_above_32_bits)
+    GTEST_SKIP() << "size_t has 32 bits here: no count can be cut to them";
   if (under_emulator)
     GTEST_SKIP() << "qemu-user checks the whole 4 GiB range before the call, which the kernel does not";
   // A count cut to its low 32 bits would be 5; whole, the read takes all
@@ -361,17 +398,34 @@ TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
   // On the heap, low in the address space: the kernel refuses a range that
   // would run past the top of user memory, as one from the stack might.
   std::vector<char> buf(64);
-  EXPECT_EQ(zo_read(file.reader, buf.data(), (size_t{1} << 32) + 5), 12);
+  EXPECT_EQ(zo_read(file.reader, buf.data(), two_to_the_32 + 5), 12);
 
   // Likewise a write of 2^32 bytes is not a write of none. The buffer
   // really holds them, reserved and never touched, for a sanitizer build
   // checks the whole range before the call.
   Channel pipe(O_NONBLOCK);
-  const size_t count = size_t{1} << 32;
+  const size_t count = two_to_the_32;
   void *bytes = mmap(nullptr, count, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(bytes, MAP_FAILED);
   EXPECT_GT(zo_write(pipe.writer, bytes, count), 0);
   munmap(bytes, count);
+}
+
+// The largest count, on either size of size_t, gets what the C library's own
+// read gets from the kernel (or from qemu-user, which answers for it under
+// emulation): zo passes it on as it is, neither cut nor refused.
+TEST(WrappersAddNothing, TheLargestCountGetsTheKernelsOwnAnswer) {
+  ScratchDirectory scratch;
+  Channel file(scratch.path() / "twelve");
+  ASSERT_EQ(write(file.writer, "patate douce", 12), 12);
+  std::vector<char> buf(64);
+  const auto answer = [&](ssize_t (*call)(int, void *, size_t)) {
+    lseek(file.reader, 0, SEEK_SET);
+    errno = 0;
+    const ssize_t result = call(file.reader, buf.data(), SIZE_MAX);
+    return std::pair(result, result < 0 ? errno : 0);
+  };
+  EXPECT_EQ(answer(zo_read), answer(read));
 }
 
 TEST(WrappersAcrossThreads, EachThreadSeesItsOwnErrno) {

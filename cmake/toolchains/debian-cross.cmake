@@ -1,14 +1,17 @@
-# A cross build for Linux on ZO_CROSS_PROCESSOR with Debian's
-# g++-<processor>-linux-gnu, whose target files lie in /usr/<triple>; CTest
-# runs every test program under Debian's qemu-user. Included by the
-# per-processor toolchain files beside it.
+# A cross build for Linux with Debian's g++-<triple>, whose target files lie
+# in /usr/<triple>; CTest runs every test program under Debian's qemu-user.
+# Included by the toolchain files beside it, one for each architecture,
+# which name the three things that differ: ZO_CROSS_TRIPLE, the compiler's
+# triple; ZO_CROSS_PROCESSOR, CMake's name for the processor; ZO_CROSS_QEMU,
+# the emulator, which another triple may share (arm-linux-gnueabihf and
+# arm-linux-gnueabi both run under qemu-arm).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${ZO_CROSS_PROCESSOR})
 
-set(zo_triple ${ZO_CROSS_PROCESSOR}-linux-gnu)
+set(zo_triple ${ZO_CROSS_TRIPLE})
 find_program(ZO_CROSS_CXX_COMPILER ${zo_triple}-g++)
 if(NOT ZO_CROSS_CXX_COMPILER)
-  message(FATAL_ERROR "The ${ZO_CROSS_PROCESSOR} cross build needs Debian's cross compilers, "
+  message(FATAL_ERROR "The ${zo_triple} cross build needs Debian's cross compilers, "
       "${zo_triple}-gcc and ${zo_triple}-g++: apt-get install g++-${zo_triple} "
       "(which cannot be installed beside g++-multilib).")
 endif()
@@ -26,4 +29,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # installed too (a multiarch cross build of packages needs it), the loader
 # would otherwise take that one from /lib/<triple>, whose private interfaces
 # differ, and hang at the first fork or thread.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${ZO_CROSS_PROCESSOR} -L /usr/${zo_triple} -E LD_LIBRARY_PATH=/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZO_CROSS_QEMU} -L /usr/${zo_triple} -E LD_LIBRARY_PATH=/lib)

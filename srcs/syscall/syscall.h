@@ -1,7 +1,9 @@
 // The one place where zo enters the kernel: each architecture's system-call
 // instruction, chosen here and nowhere else, and the conversion of a
-// negative answer into -1 and errno, shared by all of them. The call
-// numbers come from the target's <sys/syscall.h>.
+// negative answer into -1 and errno, shared by all of them. Where the
+// kernel reports a failure by a flag and a positive errno (mips, powerpc,
+// sparc64), the architecture's layer turns that into the same negative
+// answer. The call numbers come from the target's <sys/syscall.h>.
 #pragma once
 
 // The C headers, not their C++ forms: the routines are built against the C
@@ -10,12 +12,9 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 
-#if defined(__x86_64__) && !defined(__ILP32__)
-#include "x86_64.h"
-#elif defined(__aarch64__)
-#include "aarch64.h"
-#elif defined(__riscv) && __riscv_xlen == 64
-#include "riscv64.h"
+#include "architecture.h"
+#ifdef ZO_SYSCALL_LAYER
+#include ZO_SYSCALL_LAYER
 #else
 // Configuring for such a target already stops with a clearer message.
 // cppcheck-suppress preprocessorErrorDirective

@@ -1,0 +1,25 @@
+// The PA-RISC system-call instruction, for srcs/syscall/syscall.h.
+#pragma once
+
+namespace zo::detail {
+
+// ble 0x100(%sr2, %r0), the gateway page, with the call number put in r20
+// by the branch's delay slot; arguments in r26, r25 and r24, answer in r28.
+// The branch writes its return address into r31, and the kernel may
+// overwrite r1, r2, r20 and r29 and read or write the buffer, hence
+// "memory".
+inline long raw_syscall3(long number, long first, long second, long third) noexcept {
+  register long r26 asm("r26") = first;
+  register long r25 asm("r25") = second;
+  register long r24 asm("r24") = third;
+  register long r28 asm("r28");
+  asm volatile(
+      "ble 0x100(%%sr2, %%r0)\n\t"
+      "copy %[number], %%r20"
+      : "=r"(r28)
+      : [number] "r"(number), "r"(r26), "r"(r25), "r"(r24)
+      : "r1", "r2", "r20", "r29", "r31", "memory");
+  return r28;
+}
+
+}  // namespace zo::detail

@@ -1,0 +1,27 @@
+// The MIPS system-call instruction, for srcs/syscall/syscall.h, in the o32
+// (mipsel) and n64 (mips64el) ABIs.
+#pragma once
+
+namespace zo::detail {
+
+// syscall: call number in v0 ($2), arguments in a0, a1 and a2 ($4 to $6),
+// answer in v0. The kernel reports a failure by setting a3 ($7) and
+// leaving the positive errno in v0; that becomes the negative answer that
+// syscall_result converts. It may overwrite at ($1), v1 ($3), the
+// temporaries ($8 to $15, $24, $25), hi and lo, and read or write the
+// buffer, hence "memory".
+inline long raw_syscall3(long number, long first, long second, long third) noexcept {
+  register long v0 asm("$2") = number;
+  register long a0 asm("$4") = first;
+  register long a1 asm("$5") = second;
+  register long a2 asm("$6") = third;
+  register long a3 asm("$7");
+  asm volatile("syscall"
+               : "+r"(v0), "=r"(a3)
+               : "r"(a0), "r"(a1), "r"(a2)
+               : "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", "hi", "lo",
+                 "memory");
+  return a3 != 0 ? -v0 : v0;
+}
+
+}  // namespace zo::detail
