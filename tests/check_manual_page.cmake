@@ -4,7 +4,12 @@
 # that the changelog gives this version.
 # Usage: cmake -DPAGE=... -DCHANGELOG=... -DVERSION=... -DDATE=... -P this
 file(READ "${PAGE}" page)
-foreach(instruction "\n.RB ( syscall\non x86-64," "\n.B svc #0\non aarch64," "\n.B ecall\non riscv64)")
+foreach(instruction "(amd64)\t\\fBsyscall\\fP\tnegative answer" "(i386)\t\\fBint $0x80\\fP"
+    "(arm64)\t\\fBsvc #0\\fP" "(armhf, armel)\t\\fBsvc #0\\fP, number in r7" "(riscv64)\t\\fBecall\\fP"
+    "(mips64el, mipsel)\t\\fBsyscall\\fP\ta3 set, error in v0"
+    "(ppc64el, ppc64, powerpc)\t\\fBsc\\fP\tCR0.SO set, error in r3" "(s390x)\t\\fBsvc 0\\fP"
+    "(sparc64)\t\\fBta 0x6d\\fP\tcarry set, error in o0" "(hppa)\t\\fBble 0x100(%sr2, %r0)\\fP"
+    "(m68k)\t\\fBtrap #0\\fP")
   string(FIND "${page}" "${instruction}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "zo(3) does not name this instruction: [${instruction}]")
@@ -13,7 +18,7 @@ endforeach()
 if(page MATCHES "this build|@[A-Z_]+@")
   message(FATAL_ERROR "zo(3) says something of the build it came from: [${CMAKE_MATCH_0}]")
 endif()
-if(NOT page MATCHES "^\\.TH ZO 3 ${DATE} \"zo ${VERSION}\"")
+if(NOT page MATCHES "^('\\\\\" t\n)?\\.TH ZO 3 ${DATE} \"zo ${VERSION}\"")
   message(FATAL_ERROR "zo(3) is not dated ${DATE} for version ${VERSION}")
 endif()
 file(STRINGS "${CHANGELOG}" release REGEX "^## ${VERSION} - ")

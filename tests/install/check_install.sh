@@ -309,9 +309,9 @@ case $step in
     ;;
 
   manual_pages)
-    # Every installed page renders without a warning.
+    # Every installed page renders without a warning, its tables too.
     (cd "$prefix/share/man" && for page in man*/*; do
-      warnings=$(groff -man -ww -z "$page" 2>&1)
+      warnings=$(groff -t -man -ww -z "$page" 2>&1)
       [[ -z $warnings ]] || fail "groff warns on $page: $warnings"
     done)
     # Each routine's page is a symbolic link to zo(3), which man reads from
