@@ -128,6 +128,14 @@ static void tell_scratch_refused(const char *what_it_is) {
 static void tell_scratch_error(int error) {
   tell_scratch_problem(": ", strerror(error));
 }
+// Nothing lay at the name, and the file could not be made there: the
+// system's reason is about the directory, which the line names.
+static void tell_scratch_not_created(int error) {
+  if (!scratch_problem_told)
+    (void)fprintf(stderr, "zo_selftest: cannot create %s in the working directory: %s\n", scratch_name,
+                  strerror(error));
+  scratch_problem_told = true;
+}
 
 // Opens the scratch file, which must be a regular file of this user's with
 // no other name: what else lies there is closed untouched and answers -1,
@@ -148,6 +156,8 @@ static int open_scratch_file(int flags, mode_t mode) {
       tell_scratch_refused("is a symbolic link");
     else if (found && !S_ISREG(at_name.st_mode))
       tell_scratch_refused("is not a regular file");
+    else if (!found && (flags & O_CREAT) != 0)
+      tell_scratch_not_created(error);
     else
       tell_scratch_error(error);
     return -1;
@@ -246,7 +256,21 @@ static bool report_result(int answered) {
   return answered != 0;
 }
 
+// The null device takes bytes without reading them, so the write from a
+// null buffer succeeds there and the zo_write group cannot pass: said once,
+// before the report, so that a failed run explains itself.
+static void tell_if_output_is_the_null_device() {
+  struct stat output {};
+  struct stat null_device {};
+  if (fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode) && stat("/dev/null", &null_device) == 0 &&
+      S_ISCHR(null_device.st_mode) && output.st_rdev == null_device.st_rdev)
+    (void)fprintf(stderr,
+                  "zo_selftest: standard output is the null device, which accepts the write from a null buffer, "
+                  "so the zo_write group cannot pass there\n");
+}
+
 int main() {
+  tell_if_output_is_the_null_device();
   bool all_passed = true;
   printf("zo_strlen:\n");
   all_passed &= report_result(test_strlen());

@@ -42,7 +42,10 @@ for workflow in "$@"; do
   wanted+=(${packages[@]+"${packages[@]}"})
 done
 
-((${#wanted[@]})) || exit 0
+if ((${#wanted[@]} == 0)); then
+  echo "$* needs nothing beyond CMake, Ninja and a C++ compiler."
+  exit 0
+fi
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
   echo "This is not a Debian or Ubuntu system, so nothing was checked or installed." \
     "Make sure the equivalents of these Debian packages are installed: ${wanted[*]}" >&2
@@ -53,7 +56,10 @@ missing=()
 for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
   dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' || missing+=("$package")
 done
-((${#missing[@]})) || exit 0
+if ((${#missing[@]} == 0)); then
+  echo "Nothing is missing: every package that $* needs is installed."
+  exit 0
+fi
 
 apt_install() {
   "$@" apt-get update

@@ -1,7 +1,8 @@
 # Every preset of every kind says what it is for: a displayName or a
 # description, which cmake --list-presets and --workflow --list-presets
 # print beside its name.
-# Usage: cmake -DPRESETS=.../CMakePresets.json -P this
+# Usage: cmake -DPRESETS=.../CMakePresets.json [-DPACKAGES=.../scripts/packages.txt] -P this
+cmake_policy(VERSION 3.25)
 file(READ "${PRESETS}" presets)
 set(bare)
 set(counted 0)
@@ -23,5 +24,35 @@ foreach(kind configurePresets buildPresets testPresets packagePresets workflowPr
 endforeach()
 if(bare)
   message(FATAL_ERROR "these presets say nothing of what they are for: ${bare}")
+endif()
+
+# Every workflow that scripts/packages.txt lists packages for exists: the
+# groups above its "Not workflows" line.
+if(PACKAGES)
+  string(JSON count LENGTH "${presets}" workflowPresets)
+  math(EXPR last "${count} - 1")
+  set(workflows)
+  foreach(index RANGE ${last})
+    string(JSON name GET "${presets}" workflowPresets ${index} name)
+    list(APPEND workflows ${name})
+  endforeach()
+  file(STRINGS "${PACKAGES}" lines)
+  set(missing)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^# Not workflows")
+      break()
+    endif()
+    if(line MATCHES "^([^#:][^:]*):")
+      string(REPLACE " " ";" names "${CMAKE_MATCH_1}")
+      foreach(name IN LISTS names)
+        if(name AND NOT name IN_LIST workflows)
+          list(APPEND missing ${name})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  if(missing)
+    message(FATAL_ERROR "scripts/packages.txt lists packages for workflows that do not exist: ${missing}")
+  endif()
 endif()
 message(STATUS "all ${counted} presets have a displayName or a description")

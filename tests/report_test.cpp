@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -131,7 +132,7 @@ TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
       continue;
     }
     EXPECT_EQ(result.output, report_without_scratch_file());
-    EXPECT_EQ(diagnostics(result), "zo_selftest: test_file.tmp: Permission denied\n");
+    EXPECT_EQ(diagnostics(result), "zo_selftest: cannot create test_file.tmp in the working directory: Permission denied\n");
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_FALSE(fs::exists(scratch.path() / scratch_file));
     return;
@@ -255,6 +256,32 @@ TEST_F(Report, OnTheNullDeviceTheNullBufferWriteSucceedsSoTheRunFails) {
   const RunResult result = run(Output::null_device);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(diagnostics(result),
+            "zo_selftest: standard output is the null device, which accepts the write from a null buffer, so "
+            "the zo_write group cannot pass there\n");
+}
+
+// Where nothing lies at the scratch name and the file cannot be made (in
+// /proc, for every user), the line names the working directory, whose
+// the system's reason is.
+TEST_F(Report, WhereTheScratchFileCannotBeCreatedTheLineNamesTheWorkingDirectory) {
+  const RunResult result = run_program(ZO_SELFTEST, "/proc", Output::regular_file);
+  EXPECT_EQ(result.output, report_without_scratch_file());
+  EXPECT_EQ(diagnostics(result),
+            "zo_selftest: cannot create test_file.tmp in the working directory: No such file or directory\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// Under the default signal handling a closed pipe and a file size limit end
+// the program by their signals, as they end any program; with the signal
+// ignored the write fails instead, and the program says why and exits 1.
+TEST_F(Report, AClosedPipeOrAFileSizeLimitEndsItByTheirSignals) {
+  const RunResult on_a_closed_pipe = run(Output::broken_pipe);
+  EXPECT_EQ(on_a_closed_pipe.signal, SIGPIPE);
+  EXPECT_EQ(diagnostics(on_a_closed_pipe), "");
+  const RunResult past_the_limit = run_program(ZO_SELFTEST, scratch.path(), Output::regular_file, Privileges::keep,
+                                               std::chrono::seconds(60), {}, 500, FileSizeSignal::default_action);
+  EXPECT_EQ(past_the_limit.signal, SIGXFSZ);
 }
 
 TEST_F(Report, AWrongRoutineFailsItsCasesAndGroupOnlyAndTheExitStatus) {

@@ -158,7 +158,7 @@ struct StartFailure {
 // Runs in the forked child, before exec: only async-signal-safe calls.
 [[noreturn]] void start_child(char *const *command, char *const *environment, const fs::path &directory,
                               int child_stdout, int child_stderr, Privileges privileges,
-                              unsigned long file_size_limit, int status_pipe) {
+                              unsigned long file_size_limit, FileSizeSignal file_size_signal, int status_pipe) {
   // dup2 onto itself would keep close-on-exec, so descriptor 0, if that is
   // what open gave, is cleared of it instead.
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -173,9 +173,12 @@ struct StartFailure {
     report_start_failure(status_pipe, "standard output");
   if (dup2(child_stderr, 2) < 0)
     report_start_failure(status_pipe, "standard error");
+  if (signal(SIGPIPE, SIG_DFL) == SIG_ERR)
+    report_start_failure(status_pipe, "reset SIGPIPE");
   if (file_size_limit != 0) {
     const rlimit limit{file_size_limit, file_size_limit};
-    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) < 0)
+    const auto action = file_size_signal == FileSizeSignal::ignored ? SIG_IGN : SIG_DFL;
+    if (signal(SIGXFSZ, action) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) < 0)
       report_start_failure(status_pipe, "limit the file size");
   }
   execve(command[0], command, environment);
@@ -229,7 +232,7 @@ std::vector<char *> pointers_to(std::vector<std::string> &strings) {
 
 RunResult run_program(const fs::path &program, const fs::path &directory, Output output,
                       Privileges privileges, std::chrono::seconds timeout, const fs::path &library_directory,
-                      unsigned long file_size_limit) {
+                      unsigned long file_size_limit, FileSizeSignal file_size_signal) {
   int child_stdout = -1;
   int reader = -1;  // the end the output is collected from, for a terminal or a pipe
   switch (output) {
@@ -243,6 +246,13 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
       int ends[2];
       checked(pipe2(ends, O_CLOEXEC), "pipe2");
       reader = above_standard(ends[0], "pipe2");
+      child_stdout = above_standard(ends[1], "pipe2");
+      break;
+    }
+    case Output::broken_pipe: {
+      int ends[2];
+      checked(pipe2(ends, O_CLOEXEC), "pipe2");
+      close(ends[0]);
       child_stdout = above_standard(ends[1], "pipe2");
       break;
     }
@@ -272,7 +282,7 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
   const pid_t child = checked(fork(), "fork");
   if (child == 0)
     start_child(command.data(), environment.data(), directory, child_stdout, child_stderr, privileges,
-                file_size_limit, status_writer);
+                file_size_limit, file_size_signal, status_writer);
   close(status_writer);
 
   // A pipe's write end is closed here so that reading it ends at end of

@@ -17,7 +17,12 @@ inline constexpr bool under_emulator = true;
 inline constexpr bool under_emulator = false;
 #endif
 
-enum class Output { terminal, regular_file, pipe, null_device, full_device, closed };
+// broken_pipe: a pipe whose reading end is closed before the program starts.
+enum class Output { terminal, regular_file, pipe, broken_pipe, null_device, full_device, closed };
+
+// What the program's writes past a file size limit meet: SIGXFSZ ignored, so
+// that they fail with EFBIG, or the signal's default action, which ends it.
+enum class FileSizeSignal { ignored, default_action };
 
 struct RunResult {
   std::string output;    // empty for the null device, the full device and a closed descriptor
@@ -39,12 +44,13 @@ enum class Privileges { keep, drop };
 // after `timeout` is killed. A `library_directory` is where the dynamic
 // loader looks first for the libraries the program needs (LD_LIBRARY_PATH).
 // A non-zero `file_size_limit` is the largest file, in bytes, that the
-// program may write (RLIMIT_FSIZE), with SIGXFSZ ignored, so that a write
-// past it fails with EFBIG.
+// program may write (RLIMIT_FSIZE), with SIGXFSZ as `file_size_signal` says.
+// SIGPIPE has its default action whatever this process does with it.
 RunResult run_program(const std::filesystem::path &program, const std::filesystem::path &directory,
                       Output output, Privileges privileges = Privileges::keep,
                       std::chrono::seconds timeout = std::chrono::seconds(60),
-                      const std::filesystem::path &library_directory = {}, unsigned long file_size_limit = 0);
+                      const std::filesystem::path &library_directory = {}, unsigned long file_size_limit = 0,
+                      FileSizeSignal file_size_signal = FileSizeSignal::ignored);
 
 std::string read_file(const std::filesystem::path &path);
 

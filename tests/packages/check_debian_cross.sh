@@ -21,7 +21,6 @@ arches=()
 
 for target in "$@"; do
   arch=${target%%:*} machine=${target#*:}
-  arches+=("$arch")
   built=$work/$arch
   "$source_dir/tests/copy_project.sh" "$source_dir" "$built/zo"
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
@@ -30,7 +29,16 @@ for target in "$@"; do
   fi
   echo "== the cross toolchain and the build dependencies for $arch"
   # The target's C library as a package of that architecture, which
-  # dpkg-shlibdeps reads the dependencies on it from.
+  # dpkg-shlibdeps reads the dependencies on it from. Multi-Arch: same
+  # needs it at the host's own version, which an archive that lags behind
+  # for that architecture (no security updates for it) cannot give: then
+  # the architecture is left out, and said so.
+  if ! apt-get install --simulate --no-install-recommends "libc6-dev:$arch" >/dev/null 2>&1; then
+    echo "SKIPPED $arch: libc6:$arch cannot be installed beside this machine's libc6" \
+      "$(dpkg-query -W -f='${Version}' libc6): the archive offers" \
+      "$(apt-cache policy "libc6:$arch" | sed -n 's/^ *Candidate: //p') for $arch"
+    continue
+  fi
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "crossbuild-essential-$arch" \
     "libc6-dev:$arch"
   (cd "$built/zo" && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y --no-install-recommends \
@@ -50,7 +58,10 @@ for target in "$@"; do
   "$(dirname "$0")/check_package_modes.sh" "$built"/*.deb
   side_by_side+=("$(deb libzo1 "$built" "$arch")" "$(deb libzo-dev "$built" "$arch")")
   installed+=("libzo-dev:$arch" "libzo1:$arch")
+  arches+=("$arch")
 done
+((${#arches[@]})) || fail "no architecture could be built across"
+
 
 echo "== libzo1 and libzo-dev for $host and ${arches[*]} side by side"
 dpkg -i "${side_by_side[@]}" || fail "the architectures do not install side by side"
