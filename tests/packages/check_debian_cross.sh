@@ -35,7 +35,7 @@ for target in "$@"; do
   # the architecture is left out, and said so.
   if ! apt-get install --simulate --no-install-recommends "libc6-dev:$arch" >/dev/null 2>&1; then
     echo "SKIPPED $arch: libc6:$arch cannot be installed beside this machine's libc6" \
-      "$(dpkg-query -W -f='${Version}' libc6): the archive offers" \
+      "$(dpkg-query -W -f='${Version}' "libc6:$(dpkg --print-architecture)"): the archive offers" \
       "$(apt-cache policy "libc6:$arch" | sed -n 's/^ *Candidate: //p') for $arch"
     continue
   fi
