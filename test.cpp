@@ -264,9 +264,10 @@ static void tell_if_output_is_the_null_device() {
   struct stat null_device {};
   if (fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode) && stat("/dev/null", &null_device) == 0 &&
       S_ISCHR(null_device.st_mode) && output.st_rdev == null_device.st_rdev)
-    (void)fprintf(stderr,
-                  "zo_selftest: standard output is the null device, which accepts the write from a null buffer, "
-                  "so the zo_write group cannot pass there\n");
+    (void)fprintf(
+        stderr,
+        "zo_selftest: standard output is the null device, which accepts the write from a null buffer, "
+        "so the zo_write group cannot pass there\n");
 }
 
 int main() {

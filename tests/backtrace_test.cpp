@@ -93,8 +93,9 @@ TEST(ABacktraceFromAFault, ReachesTheCallerOfEachStringRoutine) {
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      GTEST_SKIP() << "under this emulator a backtrace from a fault in the C library's strlen does not reach its "
-                      "caller either";
+      GTEST_SKIP()
+          << "under this emulator a backtrace from a fault in the C library's strlen does not reach its "
+             "caller either";
   }
   static char dest[64];
   const std::pair<const char *, std::function<void()>> routines[] = {

@@ -132,7 +132,8 @@ TEST(ReportWithoutAScratchFile, OnlyTheReadGroupFails) {
       continue;
     }
     EXPECT_EQ(result.output, report_without_scratch_file());
-    EXPECT_EQ(diagnostics(result), "zo_selftest: cannot create test_file.tmp in the working directory: Permission denied\n");
+    EXPECT_EQ(diagnostics(result),
+              "zo_selftest: cannot create test_file.tmp in the working directory: Permission denied\n");
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_FALSE(fs::exists(scratch.path() / scratch_file));
     return;
@@ -262,8 +263,8 @@ TEST_F(Report, OnTheNullDeviceTheNullBufferWriteSucceedsSoTheRunFails) {
 }
 
 // Where nothing lies at the scratch name and the file cannot be made (in
-// /proc, for every user), the line names the working directory, whose
-// the system's reason is.
+// /proc, for every user), the line names the working directory, which the
+// system's reason is about.
 TEST_F(Report, WhereTheScratchFileCannotBeCreatedTheLineNamesTheWorkingDirectory) {
   const RunResult result = run_program(ZO_SELFTEST, "/proc", Output::regular_file);
   EXPECT_EQ(result.output, report_without_scratch_file());
@@ -279,8 +280,9 @@ TEST_F(Report, AClosedPipeOrAFileSizeLimitEndsItByTheirSignals) {
   const RunResult on_a_closed_pipe = run(Output::broken_pipe);
   EXPECT_EQ(on_a_closed_pipe.signal, SIGPIPE);
   EXPECT_EQ(diagnostics(on_a_closed_pipe), "");
-  const RunResult past_the_limit = run_program(ZO_SELFTEST, scratch.path(), Output::regular_file, Privileges::keep,
-                                               std::chrono::seconds(60), {}, 500, FileSizeSignal::default_action);
+  const RunResult past_the_limit =
+      run_program(ZO_SELFTEST, scratch.path(), Output::regular_file, Privileges::keep,
+                  std::chrono::seconds(60), {}, 500, FileSizeSignal::default_action);
   EXPECT_EQ(past_the_limit.signal, SIGXFSZ);
 }
 

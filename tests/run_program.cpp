@@ -158,7 +158,8 @@ struct StartFailure {
 // Runs in the forked child, before exec: only async-signal-safe calls.
 [[noreturn]] void start_child(char *const *command, char *const *environment, const fs::path &directory,
                               int child_stdout, int child_stderr, Privileges privileges,
-                              unsigned long file_size_limit, FileSizeSignal file_size_signal, int status_pipe) {
+                              unsigned long file_size_limit, FileSizeSignal file_size_signal,
+                              int status_pipe) {
   // dup2 onto itself would keep close-on-exec, so descriptor 0, if that is
   // what open gave, is cleared of it instead.
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);

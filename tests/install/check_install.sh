@@ -308,6 +308,29 @@ case $step in
     echo "zo-static.pc gives the static archive"
     ;;
 
+  readme_example)
+    # The README's C example, built as the README builds it, against what
+    # was installed, prints what the README says it prints.
+    readme=$source_tree/README.md
+    sed -n '/^```c$/,/^```$/{/^```/d;p}' "$readme" >"$scratch/example.c"
+    expected=$(awk '/^```c$/ { seen_c = 1 } seen_c && /^```text$/ { on = 1; next } on && /^```$/ { exit } on' "$readme")
+    [[ -s $scratch/example.c && -n $expected ]] || fail "the README has no C example with its output"
+    libdir=$(installed_libdir)
+    export PKG_CONFIG_PATH=$libdir/pkgconfig
+    pkg_config_words flags --cflags --libs zo
+    cc -std=c11 -Wall -Wextra -Werror -o "$scratch/example" "$scratch/example.c" "${flags[@]}" \
+      -Wl,-rpath,"$libdir" || fail "the README's example does not build"
+    output=$(bounded 10 "$scratch/example") || fail "the README's example exits with status $?"
+    if [[ $output != "$expected" ]]; then
+      echo "expected:"
+      echo "$expected"
+      echo "printed:"
+      echo "$output"
+      fail "the README's example does not print what the README says"
+    fi
+    echo "the README's example prints what the README says"
+    ;;
+
   manual_pages)
     # Every installed page renders without a warning, its tables too.
     (cd "$prefix/share/man" && for page in man*/*; do
