@@ -6,7 +6,7 @@
 #include <sys/types.h>
 
 #define ZO_VERSION_MAJOR 1
-#define ZO_VERSION_MINOR 1
+#define ZO_VERSION_MINOR 2
 #define ZO_VERSION_PATCH 0
 /* MAJOR * 10000 + MINOR * 100 + PATCH, for comparisons in #if. */
 #define ZO_VERSION (ZO_VERSION_MAJOR * 10000 + ZO_VERSION_MINOR * 100 + ZO_VERSION_PATCH)

@@ -22,10 +22,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 version=$(sed -n 's/^Version: *//p' "$source_dir/zo.spec")
-tarball=$work/zo-$version.tar.gz
-# The tree as committed, with the work tree's changes to tracked files.
+# The release tarball of the tree as committed, with the work tree's
+# changes to tracked files.
 revision=$(git -C "$source_dir" stash create)
-git -C "$source_dir" archive --prefix="zo-$version/" -o "$tarball" "${revision:-HEAD}"
+tarball=$("$source_dir/scripts/release-tarball.sh" "${revision:-HEAD}" "$work")
+[[ $tarball == */zo-$version.tar.gz ]] || fail "the release tarball is $tarball, not zo.spec's zo-$version.tar.gz"
+
+# What a distribution's build system sets itself, and zo.spec therefore
+# does not: every time from the changelog, one build host, and a
+# debugsource package, which Debian's rpm does not make unasked.
+policy=(--define "source_date_epoch_from_changelog 1" --define "use_source_date_epoch_as_buildtime 1"
+  --define "clamp_mtime_to_source_date_epoch 1" --define "_buildhost reproducible"
+  --define "_debugsource_packages 1" --define "packager zo maintainers <maintainers@zo.example.org>")
 
 # build TOPDIR TZ OPTION...
 build() {
@@ -33,7 +41,7 @@ build() {
   shift 2
   echo "== rpmbuild -ta $* in $topdir"
   mkdir -p "$topdir"
-  TZ=$tz rpmbuild -ta --nodeps --define "_topdir $topdir" "$@" "$tarball" >"$topdir.log" 2>&1 || {
+  TZ=$tz rpmbuild -ta --nodeps --define "_topdir $topdir" "${policy[@]}" "$@" "$tarball" >"$topdir.log" 2>&1 || {
     tail -n 60 "$topdir.log"
     fail "rpmbuild failed"
   }
@@ -117,6 +125,13 @@ for module in zo zo-static; do
   cc -std=c11 -Wall -Wextra -Werror -o "$work/pkg-$module" "$consumer/c/consumer.c" $flags
   LD_LIBRARY_PATH=$libdir "$work/pkg-$module"
 done
+echo "== zo-static"
+rpm -qpl "$first"/RPMS/*/zo-static-*.rpm
+echo "libzo.a: $(stat -c %s "$libdir/libzo.a") bytes"
+# Stripped of its debug information by the build system, as Debian's
+# libzo-dev has it: that is in zo-debuginfo.
+debug_sections=$(readelf --wide --sections "$libdir/libzo.a" | grep -c '\.debug_info' || true)
+((debug_sections == 0)) || fail "libzo.a holds $debug_sections .debug_info sections"
 mkdir "$work/run"
 (cd "$work/run" && LD_LIBRARY_PATH=$libdir "$root/usr/bin/zo_selftest" >report.txt) || fail "the packaged self-test failed"
 echo "the RPMs serve both kinds, and the self-test passes"
