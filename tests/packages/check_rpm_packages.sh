@@ -29,11 +29,15 @@ tarball=$("$source_dir/scripts/release-tarball.sh" "${revision:-HEAD}" "$work")
 [[ $tarball == */zo-$version.tar.gz ]] || fail "the release tarball is $tarball, not zo.spec's zo-$version.tar.gz"
 
 # What a distribution's build system sets itself, and zo.spec therefore
-# does not: every time from the changelog, one build host, and a
-# debugsource package, which Debian's rpm does not make unasked.
+# does not: every time from the changelog, one build host, a debugsource
+# package, which Debian's rpm does not make unasked, and debug information
+# that names the sources where that package puts them, whatever the
+# _topdir (a distribution builds in one fixed place).
+debug_map='-ffile-prefix-map=%{_builddir}/%{name}-%{version}=%{_usrsrc}/debug/%{name}-%{version}-%{release}.%{_arch}'
 policy=(--define "source_date_epoch_from_changelog 1" --define "use_source_date_epoch_as_buildtime 1"
   --define "clamp_mtime_to_source_date_epoch 1" --define "_buildhost reproducible"
-  --define "_debugsource_packages 1" --define "packager zo maintainers <maintainers@zo.example.org>")
+  --define "_debugsource_packages 1" --define "packager zo maintainers <maintainers@zo.example.org>"
+  --define "build_cflags %{optflags} $debug_map" --define "build_cxxflags %{optflags} $debug_map")
 
 # build TOPDIR TZ OPTION...
 build() {
