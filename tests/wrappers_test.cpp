@@ -211,7 +211,9 @@ class RepeatedAlarm {
 // handled while a second thread runs, then that thread joined. Under
 // qemu-i386 the join then fails (EDEADLK) whatever made the call that the
 // signal interrupted, the C library's own included, so the tests that
-// interrupt a wrapper cannot run there.
+// interrupt a wrapper cannot run there. Asked under emulation only: a
+// kernel gets this right, and ThreadSanitizer forbids a thread in a child
+// forked from threads.
 bool threads_survive_a_signal() {
   const pid_t child = fork();
   if (child == 0) {
@@ -324,7 +326,7 @@ int bytes_queued(int reader) {
 // one call is the answer. A wrapper that wrote on for the rest would block
 // again, with no second signal, until the rescue drained the pipe.
 TEST(WrappersAddNothing, AWriteReturnsWhatTheKernelTookInOneCall) {
-  if (!threads_survive_a_signal())
+  if (under_emulator && !threads_survive_a_signal())
     GTEST_SKIP() << threads_lost_to_a_signal;
   Channel pipe;
   const int capacity = pipe_capacity(pipe);
@@ -344,7 +346,7 @@ TEST(WrappersAddNothing, AWriteReturnsWhatTheKernelTookInOneCall) {
 }
 
 TEST(WrappersAddNothing, AnInterruptedWriteIsNotRetried) {
-  if (!threads_survive_a_signal())
+  if (under_emulator && !threads_survive_a_signal())
     GTEST_SKIP() << threads_lost_to_a_signal;
   Channel pipe;
   fill(pipe);
@@ -370,7 +372,7 @@ TEST(WrappersAddNothing, AShortReadReturnsWhatWasThere) {
 }
 
 TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
-  if (!threads_survive_a_signal())
+  if (under_emulator && !threads_survive_a_signal())
     GTEST_SKIP() << threads_lost_to_a_signal;
   Channel pipe;
   RepeatedAlarm alarm;
