@@ -14,7 +14,7 @@ for route in add_subdirectory FetchContent; do
   build=$work/$route
   cmake -S "$parent" -B "$build" -G Ninja -DZO_EMBED_BY=$route -DZO_SOURCE_DIR="$source_dir" >/dev/null
   cmake --build "$build" >/dev/null
-  "$build/parent_app" || fail "the parent's program failed"
+  bounded 30 "$build/parent_app" || fail "the parent's program failed"
   tests=$(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | tr '\n' ' ')
   [[ $tests == "parent_app " ]] || fail "ctest lists [$tests], expected the parent's test alone"
   built=$(cd "$build" && ninja -t targets all | sed -n 's/^\([^:]*zo_selftest[^:]*\):.*/\1/p')

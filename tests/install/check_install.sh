@@ -73,7 +73,7 @@ find_package_consumers() {
     cmake -S "$consumer/$language" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$build.log" 2>&1 ||
       { cat "$build.log"; fail "configuring the $language consumer ($choice) failed"; }
     cmake --build "$build" >/dev/null
-    "$build/consumer_$language"
+    bounded 30 "$build/consumer_$language"
     links_to "$expected" "$build/consumer_$language"
   done
 }
@@ -131,8 +131,8 @@ pkg_config_consumers() {
     "${link[@]}" -Wl,-rpath,"$libdir"
   c++ -std=c++20 -Wall -Wextra -Werror -o "$scratch/pkg_cpp" "$consumer/cpp/consumer.cpp" -I"$includedir" \
     "${link[@]}" -Wl,-rpath,"$libdir"
-  "$scratch/pkg_c"
-  "$scratch/pkg_cpp"
+  bounded 30 "$scratch/pkg_c"
+  bounded 30 "$scratch/pkg_cpp"
   links_to "$kind" "$scratch/pkg_c"
 }
 
@@ -189,14 +189,14 @@ case $step in
     libdir=$(installed_libdir)
     cc -std=c11 -Wall -Wextra -Werror -o "$scratch/interpose" "$source_dir/tests/install/interpose/interpose.c" \
       -I"$prefix/include" "$(readlink -f "$libdir/libzo.so")" -Wl,-rpath,"$libdir"
-    "$scratch/interpose"
+    bounded 30 "$scratch/interpose"
     ;;
 
   selftest)
     grep -q 'NEEDED.*libzo.so.1' <<<"$(readelf --dynamic "$prefix/bin/zo_selftest")" ||
       fail "zo_selftest is not the shared build's"
     # Into a file: on /dev/null its null-buffer write would succeed and fail it.
-    (cd "$scratch" && "$prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
+    (cd "$scratch" && bounded 30 "$prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
     ! grep -qE 'RPATH|RUNPATH' <<<"$(readelf --dynamic "$static_prefix/bin/zo_selftest")" ||
       fail "static zo_selftest has an RPATH"
     echo "the installed self-test runs against libzo.so, and a static one has no RPATH"
@@ -265,7 +265,7 @@ case $step in
       cmake -S "$consumer/mixed" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DZO_COMPONENTS=$kind \
         -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-as-needed >/dev/null
       cmake --build "$build" >/dev/null
-      "$build/consumer_mixed"
+      bounded 30 "$build/consumer_mixed"
       needed=$(readelf --dynamic "$build/consumer_mixed" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
       expected="libc.so.6 "
       [[ $kind == shared ]] && expected="libc.so.6 libzo.so.1 "
@@ -292,7 +292,7 @@ case $step in
       if [[ $method == cmake ]]; then
         LD_LIBRARY_PATH=$libdir "$build/consumer_meson"
       else
-        "$build/consumer_meson"
+        bounded 30 "$build/consumer_meson"
       fi
     done
     echo "dependency('zo') in Meson finds zo through pkg-config and through CMake"
@@ -386,7 +386,7 @@ case $step in
     cmake --install "$scratch/build" >/dev/null
     [[ -e $absolute_prefix/lib-elsewhere/libzo.so.1 ]] || fail "libzo.so.1 is not in the absolute library directory"
     mkdir "$scratch/run"
-    (cd "$scratch/run" && "$absolute_prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
+    (cd "$scratch/run" && bounded 30 "$absolute_prefix/bin/zo_selftest" >report.txt) || fail "the installed self-test failed"
     if command -v pkg-config >/dev/null; then
       # An absolute library directory tells nothing of the prefix, so zo.pc
       # names both as they were configured.
@@ -398,7 +398,7 @@ case $step in
       pkg_config_words flags --cflags --libs zo
       cc -std=c11 -o "$scratch/consumer" "$scratch/zo/tests/install/consumer/c/consumer.c" "${flags[@]}" \
         -Wl,-rpath,"$absolute_prefix/lib-elsewhere"
-      "$scratch/consumer"
+      bounded 30 "$scratch/consumer"
     fi
     echo "with an absolute CMAKE_INSTALL_LIBDIR, the installed self-test finds libzo.so, and zo.pc holds"
     ;;
