@@ -10,6 +10,10 @@ version=$(sed -n 's/^project(zo VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeL
 [[ -n $version ]] || { echo "$0: no version in $source_dir/CMakeLists.txt" >&2; exit 1; }
 revision=${1:-v$version}
 output=${2:-.}
+if ! git -C "$source_dir" rev-parse --verify --quiet "$revision^{commit}" >/dev/null; then
+  echo "$0: no revision $revision: tag the release first (docs/releasing.md), or name a revision" >&2
+  exit 1
+fi
 tarball=$output/zo-$version.tar.gz
 git -C "$source_dir" archive --format=tar.gz --prefix="zo-$version/" -o "$(cd "$output" && pwd)/zo-$version.tar.gz" \
   "$revision"
