@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,8 +90,7 @@ TEST(ABacktraceFromAFault, ReachesTheCallerOfEachStringRoutine) {
       const Unwound in_the_c_library = unwind_from_a_fault_in([&] { answer = static_cast<long>(strlen(a)); });
       _exit(in_the_c_library.faulted && in_the_c_library.reached_the_caller ? 0 : 1);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!child_succeeds_within(child, 10))
       GTEST_SKIP()
           << "under this emulator a backtrace from a fault in the C library's strlen does not reach its "
              "caller either";

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -317,6 +318,24 @@ RunResult run_program(const fs::path &program, const fs::path &directory, Output
   if (WIFSIGNALED(waited.status))
     result.signal = WTERMSIG(waited.status);
   return result;
+}
+
+bool child_succeeds_within(pid_t child, int seconds) {
+  if (child < 0)
+    return false;
+  int status = 0;
+  for (int tick = 0; tick < seconds * 100; ++tick) {
+    const pid_t waited = waitpid(child, &status, WNOHANG);
+    if (waited == child)
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waited < 0 && errno != EINTR)
+      return false;
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
 }
 
 std::string read_file(const fs::path &path) {

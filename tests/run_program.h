@@ -2,6 +2,8 @@
 // collects what it wrote there, for the report tests.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -53,6 +55,12 @@ RunResult run_program(const std::filesystem::path &program, const std::filesyste
                       FileSizeSignal file_size_signal = FileSizeSignal::ignored);
 
 std::string read_file(const std::filesystem::path &path);
+
+// Whether `child`, forked by the caller, exits with status 0 within
+// `seconds`; one still running then is killed, and fails. The wait is
+// counted in relative sleeps, so that a shifted clock leaves it alone, and a
+// child that hangs cannot keep the test's output open after the test.
+bool child_succeeds_within(pid_t child, int seconds);
 
 // A fresh directory for one test under `base` (the temporary directory by
 // default), removed with all it holds afterwards, even where the test took
