@@ -21,55 +21,61 @@
 
 namespace {
 
+// What the watching thread reads. It is never freed: the thread runs until
+// the process ends, after GoogleTest has deleted its listeners.
+struct Watched {
+  std::mutex name_mutex;
+  std::string name;
+  std::atomic<unsigned> started{0};
+  std::atomic<bool> running{false};
+};
+
+constexpr long tick_milliseconds = 100;
+constexpr long ticks_allowed = ZO_TEST_DEADLINE_SECONDS * 1000 / tick_milliseconds;
+
+[[noreturn]] void watch(Watched &watched) {
+  unsigned watched_test = 0;
+  long ticks = 0;
+  for (;;) {
+    const timespec tick{0, tick_milliseconds * 1'000'000};
+    nanosleep(&tick, nullptr);
+    const unsigned now_running = watched.started;
+    if (!watched.running || now_running != watched_test) {
+      watched_test = now_running;
+      ticks = 0;
+      continue;
+    }
+    if (++ticks >= ticks_allowed) {
+      // Written whole by one call, then the process ends: the test's own
+      // threads may be the ones blocked.
+      const std::lock_guard<std::mutex> lock(watched.name_mutex);
+      const std::string message =
+          "\nFAIL: " + watched.name + " was still running after " + std::to_string(ZO_TEST_DEADLINE_SECONDS) +
+          " seconds: a call blocked on a pipe, a socket or a terminal, or a loop that never ends\n";
+      (void)!write(STDERR_FILENO, message.data(), message.size());
+      _exit(1);
+    }
+  }
+}
+
 class TestDeadline : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo &test) override {
     {
-      const std::lock_guard<std::mutex> lock(name_mutex_);
-      name_ = std::string(test.test_suite_name()) + "." + test.name();
+      const std::lock_guard<std::mutex> lock(watched_.name_mutex);
+      watched_.name = std::string(test.test_suite_name()) + "." + test.name();
     }
-    ++started_;
-    running_ = true;
+    ++watched_.started;
+    watched_.running = true;
     if (!watching_) {
       watching_ = true;
-      std::thread([this] { watch(); }).detach();
+      std::thread([&watched = watched_] { watch(watched); }).detach();
     }
   }
-  void OnTestEnd(const ::testing::TestInfo &) override { running_ = false; }
+  void OnTestEnd(const ::testing::TestInfo &) override { watched_.running = false; }
 
  private:
-  static constexpr long tick_milliseconds = 100;
-  static constexpr long ticks_allowed = ZO_TEST_DEADLINE_SECONDS * 1000 / tick_milliseconds;
-
-  [[noreturn]] void watch() {
-    unsigned watched = 0;
-    long ticks = 0;
-    for (;;) {
-      const timespec tick{0, tick_milliseconds * 1'000'000};
-      nanosleep(&tick, nullptr);
-      const unsigned now_running = started_;
-      if (!running_ || now_running != watched) {
-        watched = now_running;
-        ticks = 0;
-        continue;
-      }
-      if (++ticks >= ticks_allowed) {
-        // Written whole by one call, then the process ends: the test's own
-        // threads may be the ones blocked.
-        const std::lock_guard<std::mutex> lock(name_mutex_);
-        const std::string message =
-            "\nFAIL: " + name_ + " was still running after " + std::to_string(ZO_TEST_DEADLINE_SECONDS) +
-            " seconds: a call blocked on a pipe, a socket or a terminal, or a loop that never ends\n";
-        (void)!write(STDERR_FILENO, message.data(), message.size());
-        _exit(1);
-      }
-    }
-  }
-
-  std::mutex name_mutex_;
-  std::string name_;
-  std::atomic<unsigned> started_{0};
-  std::atomic<bool> running_{false};
+  Watched &watched_ = *new Watched;
   bool watching_ = false;
 };
 
