@@ -21,14 +21,16 @@
 
 namespace {
 
-// What the watching thread reads. It is never freed: the thread runs until
-// the process ends, after GoogleTest has deleted its listeners.
+// What the watching thread reads. It is never freed, and stays reachable
+// from a static pointer: the thread runs until the process ends, after
+// GoogleTest has deleted its listeners.
 struct Watched {
   std::mutex name_mutex;
   std::string name;
   std::atomic<unsigned> started{0};
   std::atomic<bool> running{false};
 };
+Watched *const watched_state = new Watched;
 
 constexpr long tick_milliseconds = 100;
 constexpr long ticks_allowed = ZO_TEST_DEADLINE_SECONDS * 1000 / tick_milliseconds;
@@ -75,7 +77,7 @@ class TestDeadline : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo &) override { watched_.running = false; }
 
  private:
-  Watched &watched_ = *new Watched;
+  Watched &watched_ = *watched_state;
   bool watching_ = false;
 };
 
