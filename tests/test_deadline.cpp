@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -21,16 +22,17 @@
 
 namespace {
 
-// What the watching thread reads. It is never freed, and stays reachable
-// from a static pointer: the thread runs until the process ends, after
-// GoogleTest has deleted its listeners.
+// What the watching thread reads. It is made in static storage and never
+// destroyed: the thread runs until the process ends, after GoogleTest has
+// deleted its listeners and after the statics' destructors have run.
 struct Watched {
   std::mutex name_mutex;
   std::string name;
   std::atomic<unsigned> started{0};
   std::atomic<bool> running{false};
 };
-Watched *const watched_state = new Watched;
+alignas(Watched) unsigned char watched_storage[sizeof(Watched)];
+Watched *const watched_state = ::new (watched_storage) Watched;
 
 constexpr long tick_milliseconds = 100;
 constexpr long ticks_allowed = ZO_TEST_DEADLINE_SECONDS * 1000 / tick_milliseconds;
@@ -82,9 +84,12 @@ class TestDeadline : public ::testing::EmptyTestEventListener {
 };
 
 // Registered before main: every test program links this file in.
+// GoogleTest owns the listener and deletes it at exit.
 [[maybe_unused]] const bool registered = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new TestDeadline);
-  return true;
+  auto *deadline = new (std::nothrow) TestDeadline;
+  if (deadline != nullptr)
+    ::testing::UnitTest::GetInstance()->listeners().Append(deadline);
+  return deadline != nullptr;
 }();
 
 }  // namespace
