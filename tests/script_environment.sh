@@ -30,3 +30,13 @@ bounded() {
   fi
   return $status
 }
+
+# skip REASON...: says why the test cannot run here, also into the file that
+# CTest's summary reads the reasons from (ZO_SKIP_REASON_FILE, which the
+# suite sets for each test that may skip itself), and exits 77, which
+# CTest counts as skipped.
+skip() {
+  echo "skipped: $*"
+  [[ -z ${ZO_SKIP_REASON_FILE-} ]] || echo "$*" >"$ZO_SKIP_REASON_FILE"
+  exit 77
+}

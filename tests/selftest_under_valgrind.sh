@@ -11,8 +11,7 @@ set -uo pipefail
 valgrind=$1 suppressions=$2 program=$(realpath "$3")
 read -r owner mode < <(stat -c '%u %a' "$program")
 if ((owner != EUID && (8#$mode & 8#011) == 0)); then
-  echo "skipped: valgrind runs no program that only its owner may execute: $program is $mode, of uid $owner"
-  exit 77
+  skip "valgrind runs no program that only its owner may execute: $program is $mode, of uid $owner"
 fi
 exec "$(dirname "$0")/in_fresh_directory.sh" "$valgrind" --error-exitcode=99 --leak-check=full \
   --show-leak-kinds=all --errors-for-leak-kinds=all --suppressions="$suppressions" "$program"

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -62,6 +63,32 @@ constexpr long ticks_allowed = ZO_TEST_DEADLINE_SECONDS * 1000 / tick_millisecon
   }
 }
 
+#ifndef ZO_SKIP_REASONS_DIR
+#define ZO_SKIP_REASONS_DIR ""
+#endif
+
+// A skipped test's reason, into the file that CTest's summary reads the
+// reasons from: GoogleTest's own words reach no further than the test's
+// output, which CTest does not show for a skipped test.
+void tell_why_skipped(const ::testing::TestInfo &test) {
+  const std::string directory = ZO_SKIP_REASONS_DIR;
+  if (directory.empty())
+    return;
+  const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+  std::string reason;
+  for (int part = 0; part < test.result()->total_part_count(); ++part)
+    if (test.result()->GetTestPartResult(part).skipped())
+      reason += test.result()->GetTestPartResult(part).message();
+  std::string file_name = name;
+  for (char &c : file_name)
+    if (c == '/')
+      c = '_';
+  if (FILE *file = std::fopen((directory + "/" + file_name).c_str(), "w")) {
+    std::fprintf(file, "%s: %s\n", name.c_str(), reason.c_str());
+    std::fclose(file);
+  }
+}
+
 class TestDeadline : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo &test) override {
@@ -76,7 +103,11 @@ class TestDeadline : public ::testing::EmptyTestEventListener {
       std::thread([&watched = watched_] { watch(watched); }).detach();
     }
   }
-  void OnTestEnd(const ::testing::TestInfo &) override { watched_.running = false; }
+  void OnTestEnd(const ::testing::TestInfo &test) override {
+    watched_.running = false;
+    if (test.result()->Skipped())
+      tell_why_skipped(test);
+  }
 
  private:
   Watched &watched_ = *watched_state;

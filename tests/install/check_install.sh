@@ -443,12 +443,10 @@ case $step in
     # that is not root, or a root without CAP_SETUID or CAP_SETGID (many
     # containers), cannot. That is tried, not guessed from the user id.
     if ! command -v setpriv >/dev/null; then
-      echo "skipped: setpriv is not installed, so the install cannot be tried as two users"
-      exit 77
+      skip "setpriv is not installed, so the install cannot be tried as two users"
     fi
     if ! refusal=$(setpriv --reuid=65534 --regid=65534 --clear-groups true 2>&1); then
-      echo "skipped: this process cannot become another user to install as two users: $refusal"
-      exit 77
+      skip "this process cannot become another user to install as two users: $refusal"
     fi
     # A place the unprivileged user can reach, whatever lies above the build.
     shared=$(mktemp -d)

@@ -37,8 +37,7 @@ fi
 # runtimes then wait on a lock for ever. What this shell's own child has
 # loaded tells, whatever the variables say.
 if grep -q 'libfaketime' /proc/self/maps; then
-  echo "skipped: libfaketime is preloaded (LD_PRELOAD=${LD_PRELOAD-}), and the sanitizers' runtimes deadlock under it"
-  exit 77
+  skip "libfaketime is preloaded (LD_PRELOAD=${LD_PRELOAD-}), and the sanitizers' runtimes deadlock under it"
 fi
 work=$work/$mode
 rm -rf "$work"
