@@ -6,12 +6,15 @@ set -uo pipefail
 . "$(dirname "$0")/script_environment.sh"
 source_dir=$1 work=$2 cc=$3 cxx=$4
 status=0
-# expect_refused DESCRIPTION CMAKE_ARGUMENT...
+# expect_refused DESCRIPTION CMAKE_ARGUMENT...: leaves CMake's words in
+# `output`. The user's CFLAGS and the like are the host's (a -march, say)
+# and are no flags for another target's compiler, so they are left out.
+output=
 expect_refused() {
-  local what=$1 output configured
+  local what=$1 configured
   shift
   rm -rf "$work"
-  output=$(cmake -S "$source_dir" -B "$work" -DZO_BUILD_TESTS=OFF "$@" 2>&1)
+  output=$(env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake -S "$source_dir" -B "$work" -DZO_BUILD_TESTS=OFF "$@" 2>&1)
   configured=$?
   if ((configured == 0)); then
     echo "FAIL: $what configured"
@@ -41,6 +44,14 @@ if command -v clang >/dev/null && command -v clang++ >/dev/null; then
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER_TARGET=$target -DCMAKE_CXX_COMPILER_TARGET=$target \
       "${compile_only[@]}"
   done
+  # Named mipsel by its processor, but an instruction set that zo's MIPS
+  # layer cannot be built for, and said so.
+  expect_refused "clang --target=mipsel-linux-gnu -march=mips32r6" -DCMAKE_SYSTEM_NAME=Linux \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER_TARGET=mipsel-linux-gnu \
+    -DCMAKE_CXX_COMPILER_TARGET=mipsel-linux-gnu -DCMAKE_C_FLAGS=-march=mips32r6 -DCMAKE_CXX_FLAGS=-march=mips32r6 \
+    "${compile_only[@]}"
+  grep -q 'MIPS release 6' <<<"$(tr -s ' \n' '  ' <<<"$output")" ||
+    { echo "FAIL: mips32r6 was refused without saying why"; echo "$output"; status=1; }
 else
   echo "(clang is not installed: the foreign targets are not tried)"
 fi

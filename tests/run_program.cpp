@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -187,12 +188,13 @@ struct StartFailure {
   report_start_failure(status_pipe, "run the program");
 }
 
-// The program, after the emulator's words in a cross build; built before
-// the fork, since the child may only make async-signal-safe calls.
+// The program, after the emulator's words where this process runs under
+// one; built before the fork, since the child may only make
+// async-signal-safe calls.
 std::vector<std::string> command_words(const fs::path &program) {
   std::vector<std::string> words;
 #ifdef ZO_TEST_EMULATOR
-  std::istringstream emulator(ZO_TEST_EMULATOR);
+  std::istringstream emulator(under_emulator ? ZO_TEST_EMULATOR : "");
   for (std::string word; emulator >> word;)
     words.push_back(word);
   // The emulator is found on PATH, as CTest finds it.
@@ -231,6 +233,16 @@ std::vector<char *> pointers_to(std::vector<std::string> &strings) {
 }
 
 }  // namespace
+
+// A kernel judges the descriptor first and answers EBADF; qemu-user checks
+// the buffer first and answers EFAULT. The C library's own call, so that
+// neither zo nor a sanitizer's interceptor stands between.
+bool system_calls_answered_by_an_emulator() {
+  const int saved = errno;
+  const bool emulated = syscall(SYS_read, -1, nullptr, 1) == -1 && errno == EFAULT;
+  errno = saved;
+  return emulated;
+}
 
 RunResult run_program(const fs::path &program, const fs::path &directory, Output output,
                       Privileges privileges, std::chrono::seconds timeout, const fs::path &library_directory,

@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <string>
 
-// True in a cross build, where every program runs under qemu-user. qemu
-// checks a buffer's whole range before it hands a read or a write to the
-// kernel, which the kernel itself does only for the bytes it moves: there a
-// null or oversized buffer fails with EFAULT even on a bad descriptor, on the
-// null device, or past what a file holds.
+// Whether qemu-user, not a kernel, answers this process's system calls.
+// qemu checks a buffer's whole range before it hands a read or a write to
+// the kernel, which the kernel itself does only for the bytes it moves:
+// there a null or oversized buffer fails with EFAULT even on a bad
+// descriptor, on the null device, or past what a file holds. That is also
+// how it is told at run time: a cross build's programs run under qemu-user
+// from CTest, and on the target's own kernel when booted there.
+bool system_calls_answered_by_an_emulator();
 #ifdef ZO_TEST_EMULATOR
-inline constexpr bool under_emulator = true;
+inline const bool under_emulator = system_calls_answered_by_an_emulator();
 #else
 inline constexpr bool under_emulator = false;
 #endif

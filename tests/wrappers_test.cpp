@@ -206,28 +206,45 @@ class RepeatedAlarm {
   AlarmHandler handler_;
 };
 
-// Whether this process's threads survive a signal: in a child, a signal
-// handled while a second thread runs, then that thread joined. Under
-// qemu-i386 the join then fails (EDEADLK) whatever made the call that the
-// signal interrupted, the C library's own included, so the tests that
-// interrupt a wrapper cannot run there. Asked under emulation only: a
-// kernel gets this right, and ThreadSanitizer forbids a thread in a child
-// forked from threads.
-bool threads_survive_a_signal() {
+// Why the tests that interrupt a wrapper on one thread while another
+// rescues it cannot run here, or nothing where they can. Each question is
+// asked in a child, so that a wrong answer cannot harm this process, and
+// under emulation only: a kernel gets both right, and ThreadSanitizer
+// forbids a thread in a child forked from threads.
+// - Under qemu 7.2 for aarch64, armhf and s390x, a child forked from this
+//   process dies of qemu's own assertion (qemu_plugin_vcpu_init_hook) as
+//   soon as it starts a thread, so the second question cannot be asked.
+// - Under qemu-i386, a thread cannot be joined once a signal has been
+//   handled (EDEADLK), whatever made the call that the signal interrupted,
+//   the C library's own included.
+std::string why_threads_cannot_be_interrupted() {
+  if (!under_emulator)
+    return {};
+  const pid_t starter = fork();
+  if (starter == 0) {
+    std::thread([] {}).join();
+    _exit(0);
+  }
+  if (!child_succeeds_within(starter, 10))
+    return "under qemu-user here a forked child dies as it starts a thread (qemu's own assertion), so whether "
+           "threads survive a signal cannot be asked; the thread-free interrupted-call tests run instead";
   const pid_t child = fork();
   if (child == 0) {
     AlarmHandler handler;
     std::thread sleeper([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
     raise(SIGALRM);
-    sleeper.join();
+    try {
+      sleeper.join();
+    } catch (...) {
+      _exit(1);
+    }
     _exit(0);
   }
-  return child_succeeds_within(child, 10);
+  if (!child_succeeds_within(child, 10))
+    return "under qemu-user here a thread cannot be joined once a signal has been handled, with the C library's "
+           "calls as with zo's; the thread-free interrupted-call tests run instead";
+  return {};
 }
-
-const char threads_lost_to_a_signal[] =
-    "a thread cannot be joined here once a signal has been handled (qemu-i386), with the C library's calls "
-    "as with zo's";
 
 // What a wrapper that loops or retries would wait for forever: should the
 // call under test not have returned within two seconds, `unblock` runs on a
@@ -324,8 +341,8 @@ int bytes_queued(int reader) {
 // one call is the answer. A wrapper that wrote on for the rest would block
 // again, with no second signal, until the rescue drained the pipe.
 TEST(WrappersAddNothing, AWriteReturnsWhatTheKernelTookInOneCall) {
-  if (under_emulator && !threads_survive_a_signal())
-    GTEST_SKIP() << threads_lost_to_a_signal;
+  if (const std::string why = why_threads_cannot_be_interrupted(); !why.empty())
+    GTEST_SKIP() << why;
   Channel pipe;
   const int capacity = pipe_capacity(pipe);
   const std::vector<char> bytes(static_cast<size_t>(capacity) * 2, 'x');
@@ -344,8 +361,8 @@ TEST(WrappersAddNothing, AWriteReturnsWhatTheKernelTookInOneCall) {
 }
 
 TEST(WrappersAddNothing, AnInterruptedWriteIsNotRetried) {
-  if (under_emulator && !threads_survive_a_signal())
-    GTEST_SKIP() << threads_lost_to_a_signal;
+  if (const std::string why = why_threads_cannot_be_interrupted(); !why.empty())
+    GTEST_SKIP() << why;
   Channel pipe;
   fill(pipe);
   RepeatedAlarm alarm;
@@ -370,8 +387,8 @@ TEST(WrappersAddNothing, AShortReadReturnsWhatWasThere) {
 }
 
 TEST(WrappersAddNothing, AnInterruptedReadIsNotRetried) {
-  if (under_emulator && !threads_survive_a_signal())
-    GTEST_SKIP() << threads_lost_to_a_signal;
+  if (const std::string why = why_threads_cannot_be_interrupted(); !why.empty())
+    GTEST_SKIP() << why;
   Channel pipe;
   RepeatedAlarm alarm;
   Rescue rescue([&pipe](const std::shared_future<void> &) { (void)!write(pipe.writer, "r", 1); });

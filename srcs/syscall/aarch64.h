@@ -4,8 +4,11 @@
 namespace zo::detail {
 
 // svc #0: call number in x8, arguments in x0, x1 and x2, answer in x0,
-// which the answer overwrites; every other register is preserved. The
-// kernel may read or write the buffer, hence "memory".
+// which the answer overwrites. The kernel's exit restores the other general
+// and floating-point registers; it may discard SVE state beyond the low 128
+// bits of each vector register, where the compiler keeps nothing across an
+// asm statement in zo's routines (their only values live across it are
+// scalars).
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long x8 asm("x8") = number;
   register long x0 asm("x0") = first;

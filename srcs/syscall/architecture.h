@@ -2,8 +2,9 @@
 // predefines: ZO_ARCHITECTURE names it as abi/ and srcs/ do (the GNU name of
 // the processor, as Debian's DEB_HOST_GNU_CPU gives it), ZO_SYSCALL_LAYER is
 // its header beside this one. Neither is defined for a target that zo has no
-// layer for. syscall.h includes the layer; configure reads the name, and
-// the list of names, from here.
+// layer for; ZO_UNSUPPORTED_BECAUSE may then say why, where the processor's
+// name alone would suggest otherwise. syscall.h includes the layer;
+// configure reads the name, the list of names and the reason from here.
 #pragma once
 
 #if defined(__x86_64__) && !defined(__ILP32__)
@@ -21,6 +22,8 @@
 #elif defined(__riscv) && __riscv_xlen == 64
 #define ZO_ARCHITECTURE "riscv64"
 #define ZO_SYSCALL_LAYER "riscv64.h"
+#elif defined(__mips__) && defined(__mips_isa_rev) && __mips_isa_rev >= 6
+#define ZO_UNSUPPORTED_BECAUSE "MIPS release 6, whose instruction set has no hi and lo registers, is not mips64el or mipsel"
 #elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEL__)
 #define ZO_ARCHITECTURE "mips64el"
 #define ZO_SYSCALL_LAYER "mips.h"

@@ -5,9 +5,17 @@ namespace zo::detail {
 
 // ble 0x100(%sr2, %r0), the gateway page, with the call number put in r20
 // by the branch's delay slot; arguments in r26, r25 and r24, answer in r28.
-// The branch writes its return address into r31, and the kernel may
-// overwrite r1, r2, r20 and r29 and read or write the buffer, hence
-// "memory".
+//
+// To restart an interrupted call, the kernel decodes that delay slot: it
+// must be `copy rX, %r20` (or `ldi N, %r20`), and the kernel reloads r20
+// from rX. Any other instruction there, even one that gives r20 the same
+// value (`ldo 0(rX), %r20`), makes the restarted call fail with ENOSYS, so
+// the slot is written here, exactly so, and rX stays unchanged by the call.
+//
+// Across the call, the branch writes its return address into r31 and the
+// kernel changes r1 and r28; its exit reloads r2 and r19 to r29 from what
+// it saved. r2 and r29 are clobbered all the same, at the cost of a spill at
+// most, so that nothing rests on that exit path.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long r26 asm("r26") = first;
   register long r25 asm("r25") = second;

@@ -4,9 +4,8 @@
 namespace zo::detail {
 
 // int $0x80: call number in eax, arguments in ebx, ecx and edx, answer in
-// eax; every other register is preserved. The kernel may read or write the
-// buffer, hence "memory". gcc and clang give ebx up around the call in
-// position-independent code too.
+// eax; the kernel's exit restores every other register. gcc and clang give
+// ebx up around the call in position-independent code too.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   long answer;
   asm volatile("int $0x80" : "=a"(answer) : "a"(number), "b"(first), "c"(second), "d"(third) : "memory");

@@ -4,8 +4,8 @@
 namespace zo::detail {
 
 // trap #0: call number in d0, arguments in d1, d2 and d3, answer in d0,
-// which the answer overwrites; every other register is preserved. The
-// kernel may read or write the buffer, hence "memory".
+// which the answer overwrites; the kernel's exit restores every other
+// register.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long d0 asm("d0") = number;
   register long d1 asm("d1") = first;

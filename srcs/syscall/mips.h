@@ -1,5 +1,5 @@
 // The MIPS system-call instruction, for srcs/syscall/syscall.h, in the o32
-// (mipsel) and n64 (mips64el) ABIs.
+// (mipsel) and n64 (mips64el) ABIs, before release 6 of the architecture.
 #pragma once
 
 namespace zo::detail {
@@ -7,21 +7,26 @@ namespace zo::detail {
 // syscall: call number in v0 ($2), arguments in a0, a1 and a2 ($4 to $6),
 // answer in v0. The kernel reports a failure by setting a3 ($7) and
 // leaving the positive errno in v0; that becomes the negative answer that
-// syscall_result converts. It may overwrite at ($1), v1 ($3), the
-// temporaries ($8 to $15, $24, $25), hi and lo, and read or write the
-// buffer, hence "memory".
+// syscall_result converts; where a3 is set and v0 is already negative, as
+// some kernel paths leave it, v0 is that answer already. It may overwrite at ($1), v1 ($3), the temporaries ($8 to $15, $24, $25),
+// hi and lo.
+//
+// Kernels before 2.6.36 restart an interrupted call by going back to the
+// instruction before `syscall` and expect it to load the number into v0,
+// so the number is moved into v0 there, inside the asm.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
-  register long v0 asm("$2") = number;
+  register long v0 asm("$2");
   register long a0 asm("$4") = first;
   register long a1 asm("$5") = second;
   register long a2 asm("$6") = third;
   register long a3 asm("$7");
-  asm volatile("syscall"
-               : "+r"(v0), "=r"(a3)
-               : "r"(a0), "r"(a1), "r"(a2)
-               : "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", "hi", "lo",
-                 "memory");
-  return a3 != 0 ? -v0 : v0;
+  asm volatile(
+      "move $2, %[number]\n\t"
+      "syscall"
+      : "=&r"(v0), "=r"(a3)
+      : [number] "r"(number), "r"(a0), "r"(a1), "r"(a2)
+      : "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", "hi", "lo", "memory");
+  return a3 != 0 && v0 > 0 ? -v0 : v0;
 }
 
 }  // namespace zo::detail

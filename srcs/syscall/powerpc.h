@@ -9,8 +9,8 @@ namespace zo::detail {
 // kernel reports a failure by setting the summary-overflow bit of CR0 and
 // leaving the positive errno in r3; the branch over the negation turns that
 // into the negative answer that syscall_result converts. It may overwrite
-// r0 and r4 to r12, cr0, ctr and xer, and read or write the buffer, hence
-// "memory".
+// r0 and r4 to r12, cr0, ctr and xer, which the kernel's documented
+// system-call ABI leaves volatile.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long r0 asm("r0") = number;
   register long r3 asm("r3") = first;

@@ -4,8 +4,8 @@
 namespace zo::detail {
 
 // svc 0: call number in r1, arguments in r2, r3 and r4, answer in r2,
-// which the answer overwrites; every other register is preserved. The
-// kernel may read or write the buffer, hence "memory".
+// which the answer overwrites; the kernel's exit restores every other
+// register.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long r1 asm("r1") = number;
   register long r2 asm("r2") = first;

@@ -5,23 +5,28 @@ namespace zo::detail {
 
 // ta 0x6d: call number in g1, arguments in o0, o1 and o2, answer in o0. The
 // kernel reports a failure by setting the carry bit of the condition codes
-// and leaving the positive errno in o0; the branch over the negation turns
-// that into the negative answer that syscall_result converts. The kernel
-// may read or write the buffer, hence "memory".
+// and leaving the positive errno in o0; the annulled branch negates o0 in
+// its delay slot only when carry is set, which gives the negative answer
+// that syscall_result converts.
+//
+// To restart an interrupted call, the kernel moves the program counter back
+// one instruction before the trap and expects that instruction to load the
+// call number into g1. So the number is moved into g1 inside the asm, right
+// before `ta`, and g1 is clobbered rather than an input the compiler would
+// load earlier.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
-  register long g1 asm("g1") = number;
   register long o0 asm("o0") = first;
   register long o1 asm("o1") = second;
   register long o2 asm("o2") = third;
   asm volatile(
+      "mov %[number], %%g1\n\t"
       "ta 0x6d\n\t"
-      "bcc,pt %%xcc, 1f\n\t"
-      " nop\n\t"
-      "sub %%g0, %0, %0\n"
+      "bcs,a,pn %%xcc, 1f\n\t"
+      " sub %%g0, %0, %0\n"
       "1:"
       : "+r"(o0)
-      : "r"(g1), "r"(o1), "r"(o2)
-      : "cc", "memory");
+      : [number] "r"(number), "r"(o1), "r"(o2)
+      : "g1", "cc", "memory");
   return o0;
 }
 

@@ -5,7 +5,7 @@ namespace zo::detail {
 
 // syscall: call number in rax, arguments in rdi, rsi and rdx, answer in rax.
 // The instruction itself overwrites rcx (return address) and r11 (flags);
-// the kernel may read or write the buffer, hence "memory".
+// the kernel's exit restores every other register.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   long answer;
   asm volatile("syscall"
