@@ -198,8 +198,11 @@ initramfs() {
     echo "$program" >>"$root/zo/programs"
   done
   "$strip" "$root/init" "$root"/zo/bin/*
-  # The shared objects, found as the compiler finds them, and what they need.
-  local queue=("$root"/zo/bin/*) seen=" " object needed path
+  # The shared objects, found as the compiler finds them, and what they need;
+  # the dynamic loader, which the C library names too, goes where the
+  # programs name it.
+  interpreter=$(LC_ALL=C readelf -l "$build/zo_selftest" | sed -n 's/.*interpreter: \(.*\)]/\1/p')
+  local queue=("$root"/zo/bin/*) seen=" ${interpreter##*/} " object needed path
   while ((${#queue[@]})); do
     object=${queue[0]}
     queue=("${queue[@]:1}")
@@ -212,7 +215,6 @@ initramfs() {
       queue+=("$root/zo/lib/$needed")
     done
   done
-  interpreter=$(LC_ALL=C readelf -l "$build/zo_selftest" | sed -n 's/.*interpreter: \(.*\)]/\1/p')
   if [[ -n $interpreter ]]; then
     # A cross C library lives under /usr/TRIPLE, the host's own at /.
     path=/usr/$("$cc" -dumpmachine)$interpreter
@@ -224,13 +226,29 @@ initramfs() {
   rm -rf "$root"
 }
 
-# boot ARCH: runs the guest; its console in $work/logs/ARCH.log.
+# boot ARCH: runs the guest; its console in $work/logs/ARCH.log. The guest
+# powers itself off; one that has given its verdict and is still up 10 s
+# later is stopped, as one still running after the deadline is.
 boot() {
-  local arch=$1 log=$work/logs/$1.log
+  local arch=$1 log=$work/logs/$1.log guest seconds
   timeout --kill-after=10 "$boot_deadline" "$qemu" "${qemu_args[@]}" -m 512M -nographic -no-reboot \
     -kernel "$work/kernels/$arch/kernel" -initrd "$work/root/$arch.cpio.gz" \
     -append "console=$console rdinit=/init panic=-1 $append" \
-    </dev/null >"$log" 2>&1 || true
+    </dev/null >"$log" 2>&1 &
+  guest=$!
+  for ((seconds = 0; seconds < boot_deadline + 20; ++seconds)); do
+    kill -0 "$guest" 2>/dev/null || break
+    if grep -aq '^zo-guest: verdict' "$log"; then
+      for ((seconds = 0; seconds < 10; ++seconds)); do
+        kill -0 "$guest" 2>/dev/null || break
+        sleep 1
+      done
+      kill "$guest" 2>/dev/null || true
+      break
+    fi
+    sleep 1
+  done
+  wait "$guest" || true
 }
 
 mkdir -p "$work/logs" "$work/root"
@@ -270,13 +288,13 @@ passed=0 failed=0
 for arch in "${architectures[@]}"; do
   log=$work/logs/$arch.log
   if [[ -z ${failure[$arch]} ]]; then
-    if grep -q '^zo-guest: verdict PASS' "$log"; then
+    if grep -aq '^zo-guest: verdict PASS' "$log"; then
       echo "PASS $arch: $(sed -n 's/^zo-guest: \([0-9]* passed, [0-9]* failed\).*/\1/p' "$log" | tr -d '\r')"
       ((++passed))
       continue
-    elif grep -q '^zo-guest: verdict' "$log"; then
-      failure[$arch]="$(grep '^zo-guest: FAIL' "$log" | tr -d '\r' | sed 's/^zo-guest: FAIL //' | paste -sd';' -)"
-    elif grep -q '^zo-guest: started' "$log"; then
+    elif grep -aq '^zo-guest: verdict' "$log"; then
+      failure[$arch]="$(grep -a '^zo-guest: FAIL' "$log" | tr -d '\r' | sed 's/^zo-guest: FAIL //' | paste -sd';' -)"
+    elif grep -aq '^zo-guest: started' "$log"; then
       failure[$arch]="the guest did not finish within $boot_deadline seconds"
     else
       failure[$arch]="the guest's init never started"
