@@ -428,6 +428,12 @@ TEST(WrappersAddNothing, TheCountReachesTheKernelWhole) {
   munmap(bytes, count);
 }
 
+// The C library's read, called through a pointer that the compiler cannot
+// see through: fortified headers (_FORTIFY_SOURCE) would otherwise check the
+// count against the buffer and refuse, at compile time, the count that the
+// test passes on purpose.
+ssize_t (*volatile const library_read)(int, void *, size_t) = read;
+
 // The largest count, on either size of size_t, gets what the C library's own
 // read gets from the kernel (or from qemu-user, which answers for it under
 // emulation): zo passes it on as it is, neither cut nor refused.
@@ -442,7 +448,7 @@ TEST(WrappersAddNothing, TheLargestCountGetsTheKernelsOwnAnswer) {
     const ssize_t result = call(file.reader, buf.data(), SIZE_MAX);
     return std::pair(result, result < 0 ? errno : 0);
   };
-  EXPECT_EQ(answer(zo_read), answer(read));
+  EXPECT_EQ(answer(zo_read), answer(library_read));
 }
 
 TEST(WrappersAcrossThreads, EachThreadSeesItsOwnErrno) {
