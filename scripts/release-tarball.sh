@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # release-tarball.sh [REVISION [OUTPUT_DIR]]: the release tarball that
 # zo.spec's Source0 names, zo-<version>.tar.gz, from git archive of
-# REVISION (the tag v<version> by default, where the version is
-# CMakeLists.txt's), every file under zo-<version>/. Writes it into
-# OUTPUT_DIR (the current directory by default) and prints its path.
+# REVISION, every file under zo-<version>/, where the version is the one
+# that REVISION's own CMakeLists.txt gives. REVISION is the tag v<version>
+# of the work tree's version by default. Writes it into OUTPUT_DIR, by
+# default the directory above the source tree (as dpkg-buildpackage writes
+# its files), never into the tree itself unless asked; prints its path.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-version=$(sed -n 's/^project(zo VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
-[[ -n $version ]] || { echo "$0: no version in $source_dir/CMakeLists.txt" >&2; exit 1; }
-revision=${1:-v$version}
-output=${2:-.}
+version_of() {
+  sed -n 's/^project(zo VERSION \([0-9.]*\) .*/\1/p'
+}
+if (($# >= 1)); then
+  revision=$1
+else
+  version=$(version_of <"$source_dir/CMakeLists.txt")
+  [[ -n $version ]] || { echo "$0: no version in $source_dir/CMakeLists.txt" >&2; exit 1; }
+  revision=v$version
+fi
+output=${2:-$source_dir/..}
 if ! git -C "$source_dir" rev-parse --verify --quiet "$revision^{commit}" >/dev/null; then
   echo "$0: no revision $revision: tag the release first (docs/releasing.md), or name a revision" >&2
   exit 1
 fi
-tarball=$output/zo-$version.tar.gz
-git -C "$source_dir" archive --format=tar.gz --prefix="zo-$version/" -o "$(cd "$output" && pwd)/zo-$version.tar.gz" \
-  "$revision"
-echo "$tarball"
+version=$(git -C "$source_dir" show "$revision:CMakeLists.txt" | version_of)
+[[ -n $version ]] || { echo "$0: no version in $revision's CMakeLists.txt" >&2; exit 1; }
+output=$(cd "$output" && pwd)
+git -C "$source_dir" archive --format=tar.gz --prefix="zo-$version/" -o "$output/zo-$version.tar.gz" "$revision"
+echo "$output/zo-$version.tar.gz"

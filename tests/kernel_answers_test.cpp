@@ -104,6 +104,22 @@ TEST(TheKernelJudges, ValuesLiveAcrossCallsSurviveThem) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// ThreadSanitizer runs a signal's handler later, at the thread's next call
+// into a function it intercepts, and a system call made by zo is none: the
+// kernel still interrupts and restarts the call, but the handler has not
+// counted the signal when the helper looks.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool handlers_run_late = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool handlers_run_late = true;
+#else
+constexpr bool handlers_run_late = false;
+#endif
+#else
+constexpr bool handlers_run_late = false;
+#endif
+
 // Counted by the handler, read by the helper process: shared memory.
 std::atomic<int> *handled = nullptr;
 
@@ -220,7 +236,8 @@ TEST_F(InterruptedCalls, WithSaRestartTheKernelRestartsTheRead) {
   }
   EXPECT_EQ(result, 1) << "errno " << errno << ": the restarted read failed";
   EXPECT_EQ(byte, 'i');
-  EXPECT_EQ(handled->load(), 3);
+  if (!handlers_run_late)
+    EXPECT_EQ(handled->load(), 3);
 }
 
 // Without SA_RESTART the read ends with EINTR at the first handler, and zo
