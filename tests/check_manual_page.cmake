@@ -1,7 +1,7 @@
 # zo(3) is one page for every processor, the same bytes on each, as a
 # Multi-Arch: same package needs: it names each processor's system-call
 # instruction and nothing of the build's own. It carries the release date
-# that the changelog gives this version.
+# that the changelog gives this version, or its latest release.
 # Usage: cmake -DPAGE=... -DCHANGELOG=... -DVERSION=... -DDATE=... -P this
 file(READ "${PAGE}" page)
 foreach(instruction "(amd64)\t\\fBsyscall\\fP\tnegative answer" "(i386)\t\\fBint $0x80\\fP"
@@ -21,8 +21,14 @@ endif()
 if(NOT page MATCHES "^('\\\\\" t\n)?\\.TH ZO 3 ${DATE} \"zo ${VERSION}\"")
   message(FATAL_ERROR "zo(3) is not dated ${DATE} for version ${VERSION}")
 endif()
-file(STRINGS "${CHANGELOG}" release REGEX "^## ${VERSION} - ")
-if(NOT release STREQUAL "## ${VERSION} - ${DATE}")
-  message(FATAL_ERROR "the changelog gives version ${VERSION} the date [${release}], zo(3) ${DATE}")
+# A development version's pages carry the date of the latest release.
+file(STRINGS "${CHANGELOG}" releases REGEX "^## [0-9]")
+list(GET releases 0 release)
+if(VERSION MATCHES "~dev$")
+  if(NOT release MATCHES "^## [0-9.]+ - ${DATE}$")
+    message(FATAL_ERROR "the changelog's latest release is [${release}], zo(3) of ${VERSION} is dated ${DATE}")
+  endif()
+elseif(NOT release STREQUAL "## ${VERSION} - ${DATE}")
+  message(FATAL_ERROR "the changelog gives version ${VERSION} [${release}], zo(3) ${DATE}")
 endif()
 message(STATUS "zo(3) names every instruction and is dated ${DATE}")

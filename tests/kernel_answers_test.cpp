@@ -236,8 +236,9 @@ TEST_F(InterruptedCalls, WithSaRestartTheKernelRestartsTheRead) {
   }
   EXPECT_EQ(result, 1) << "errno " << errno << ": the restarted read failed";
   EXPECT_EQ(byte, 'i');
-  if (!handlers_run_late)
+  if (!handlers_run_late) {
     EXPECT_EQ(handled->load(), 3);
+  }
 }
 
 // Without SA_RESTART the read ends with EINTR at the first handler, and zo

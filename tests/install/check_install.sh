@@ -156,7 +156,7 @@ case $step in
     for routine in $routines; do
       [[ -e $prefix/share/man/man3/$routine.3 ]] || fail "no manual page for $routine"
     done
-    grep -q '^\.TH ZO 3 [0-9-]* "zo [0-9.]*"' "$prefix/share/man/man3/zo.3" || fail "zo(3) has no version and date"
+    grep -q '^\.TH ZO 3 [0-9-]* "zo [0-9.]*\(~dev\)\{0,1\}"' "$prefix/share/man/man3/zo.3" || fail "zo(3) has no version and date"
     ls "$libdir"/cmake/zo/{zoConfig.cmake,zoConfigVersion.cmake,zo-static-targets.cmake,zo-shared-targets.cmake} \
       >/dev/null
     [[ -e $libdir/libzo.a && -e $libdir/libzo.so ]] || fail "expected libzo.a and libzo.so side by side"
