@@ -310,11 +310,27 @@ case $step in
 
   readme_example)
     # The README's C example, built as the README builds it, against what
-    # was installed, prints what the README says it prints.
+    # was installed and against the first command's build in a copy of the
+    # checkout, prints what the README says it prints.
     readme=$source_tree/README.md
     sed -n '/^```c$/,/^```$/{/^```/d;p}' "$readme" >"$scratch/example.c"
     expected=$(awk '/^```c$/ { seen_c = 1 } seen_c && /^```text$/ { on = 1; next } on && /^```$/ { exit } on' "$readme")
     [[ -s $scratch/example.c && -n $expected ]] || fail "the README has no C example with its output"
+    # The commands, from the paragraph between the example and its output.
+    build_lines=$(awk '/^```c$/ { seen_c = 1 } seen_c && /^```$/ { after = 1; next } after && /^```text$/ { exit }
+      after' "$readme" | tr '\n' ' ')
+    in_checkout=$(grep -o '`cc [^`]*libzo\.a`' <<<"$build_lines" | tr -d '`')
+    [[ -n $in_checkout ]] || fail "the README does not say how to build its example after the first command"
+    checkout=$scratch/checkout
+    "$source_tree/tests/copy_project.sh" "$source_tree" "$checkout"
+    cp "$scratch/example.c" "$checkout/"
+    (cd "$checkout" && cmake --workflow --preset selftest >"$scratch/selftest.log" 2>&1) ||
+      { cat "$scratch/selftest.log"; fail "the first command failed in a copy of the checkout"; }
+    # shellcheck disable=SC2086
+    (cd "$checkout" && $in_checkout -o example) || fail "the README's example does not build as: $in_checkout"
+    output=$(bounded 10 "$checkout/example") || fail "the README's example, built in the checkout, exits with status $?"
+    [[ $output == "$expected" ]] || { echo "$output"; fail "the README's example, built in the checkout, does not print what the README says"; }
+    echo "the README's example builds after the first command: $in_checkout"
     libdir=$(installed_libdir)
     export PKG_CONFIG_PATH=$libdir/pkgconfig
     pkg_config_words flags --cflags --libs zo
