@@ -5,6 +5,8 @@
 # undated release section, an UNRELEASED release, a development marker in
 # one place and not in the others, a dated section on top of a development
 # version.
+# The release and the next development version are made by
+# scripts/bump-version.sh, which is tested so.
 # Usage: check_version_plants.sh SOURCE_DIR VERSION
 set -uo pipefail
 . "$(dirname "$0")/script_environment.sh"
@@ -16,20 +18,27 @@ number=${version%~dev}
 
 # check DIRECTORY VERSION: the version check on that copy.
 check() {
-  cmake -DVERSION="$2" -DHEADER="$1/zo.h" -DDEBIAN_CHANGELOG="$1/changelog" -DRPM_RECIPE="$1/zo.spec" \
-    -DCHANGELOG="$1/CHANGELOG.md" -P "$source_dir/tests/check_package_versions.cmake" >"$work/output" 2>&1
+  cmake -DVERSION="$2" -DHEADER="$1/include/zo.h" -DDEBIAN_CHANGELOG="$1/debian/changelog" \
+    -DRPM_RECIPE="$1/zo.spec" -DCHANGELOG="$1/CHANGELOG.md" -P "$source_dir/tests/check_package_versions.cmake" \
+    >"$work/output" 2>&1
 }
 # copy NAME: the five places as the tree has them, in $work/NAME.
 copy() {
-  mkdir -p "$work/$1"
-  cp "$source_dir/include/zo.h" "$source_dir/debian/changelog" "$source_dir/zo.spec" "$source_dir/CHANGELOG.md" "$work/$1/"
+  mkdir -p "$work/$1/include" "$work/$1/debian"
+  cp "$source_dir/CMakeLists.txt" "$source_dir/CHANGELOG.md" "$source_dir/zo.spec" "$work/$1/"
+  cp "$source_dir/include/zo.h" "$work/$1/include/"
+  cp "$source_dir/debian/changelog" "$work/$1/debian/"
 }
-# release NAME: the release that the development version leads to.
+# bump NAME VERSION: scripts/bump-version.sh on that copy.
+bump() {
+  ZO_TREE=$work/$1 "$source_dir/scripts/bump-version.sh" "$2" 2027-01-02 >/dev/null ||
+    { echo "FAIL: bump-version.sh $2 failed"; status=1; }
+}
+# release NAME: the release that the development version leads to, made by
+# scripts/bump-version.sh.
 release() {
   copy "$1"
-  sed -i "s/$number~dev/$number/g" "$work/$1"/*
-  sed -i '1s/ UNRELEASED;/ unstable;/' "$work/$1/changelog"
-  sed -i "0,/^## Unreleased\$/s//## $number - 2027-01-02/" "$work/$1/CHANGELOG.md"
+  bump "$1" "$number"
 }
 expect() {
   local outcome=$1 what=$2 directory=$3 checked_version=$4
@@ -51,16 +60,20 @@ expect fail "a development version whose top section is dated" dated "$version"
 
 release release
 expect pass "the release $number made from it" release "$number"
+next=${number%.*}.$((${number##*.} + 1))~dev
+bump release "$next"
+expect pass "the development version $next that follows it" release "$next"
 release undated
 sed -i "s/^## $number - 2027-01-02\$/## $number/" "$work/undated/CHANGELOG.md"
 expect fail "a release whose section is undated" undated "$number"
 release unreleased
-sed -i '1s/ unstable;/ UNRELEASED;/' "$work/unreleased/changelog"
+sed -i '1s/ unstable;/ UNRELEASED;/' "$work/unreleased/debian/changelog"
 expect fail "an UNRELEASED release" unreleased "$number"
-for place in zo.h changelog zo.spec; do
-  release "marker-$place"
-  sed -i "0,/$number/s//$number~dev/" "$work/marker-$place/$place"
-  expect fail "a release with a development marker in $place alone" "marker-$place" "$number"
+for place in include/zo.h debian/changelog zo.spec; do
+  name=marker-${place//\//-}
+  release "$name"
+  sed -i "0,/zo $number\|($number)\|Version: *$number/s/$number/$number~dev/" "$work/$name/$place"
+  expect fail "a release with a development marker in $place alone" "$name" "$number"
 done
 release marker-cmake
 expect fail "a development marker in CMakeLists.txt alone" marker-cmake "$version"
