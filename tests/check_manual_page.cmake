@@ -4,13 +4,15 @@
 # that the changelog gives this version, or its latest release.
 # Usage: cmake -DPAGE=... -DCHANGELOG=... -DVERSION=... -DDATE=... -P this
 file(READ "${PAGE}" page)
+# The table's first column is in text blocks, which wrap at 80 columns.
+string(REPLACE "\nT}\t" "\t" rows "${page}")
 foreach(instruction "(amd64)\t\\fBsyscall\\fP\tnegative answer" "(i386)\t\\fBint $0x80\\fP"
     "(arm64)\t\\fBsvc #0\\fP" "(armhf, armel)\t\\fBsvc #0\\fP, number in r7" "(riscv64)\t\\fBecall\\fP"
     "(mips64el, mipsel)\t\\fBsyscall\\fP\ta3 set, error in v0"
     "(ppc64el, ppc64, powerpc)\t\\fBsc\\fP\tCR0.SO set, error in r3" "(s390x)\t\\fBsvc 0\\fP"
     "(sparc64)\t\\fBta 0x6d\\fP\tcarry set, error in o0" "(hppa)\t\\fBble 0x100(%sr2, %r0)\\fP"
     "(m68k)\t\\fBtrap #0\\fP")
-  string(FIND "${page}" "${instruction}" at)
+  string(FIND "${rows}" "${instruction}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "zo(3) does not name this instruction: [${instruction}]")
   endif()
