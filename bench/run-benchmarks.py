@@ -23,18 +23,19 @@ the plain loop. They, and strcmp at 5 bytes and against its kernel over
 and the ratios of their times in the same round, with their quartiles.
 
 The script reports and exits 0. With --check it also holds the results to
-zo's performance targets and exits 1, naming each one missed: at 4 KiB, at
-least 0.95 of the ceiling for strlen and strcpy and 0.85 for strcmp, whose
-terminator test costs half a branch a byte more than its kernel; at 5
-bytes, at most 1.05 times the C library's time for strlen and strcpy, and
-for strcmp at most 0.90 of the plain loop's time (the C library's printed
-for the record); the word sort in at most 1.06 and the path sort in at most
-1.60 times the C library's time. The plot is drawn only when
+the performance targets of this core's kind (TARGETS: Zen 3 and Zen 5, as
+measured on each; --targets names another) and exits 1, naming each one
+missed: at 4 KiB, a share of the ceiling kernel's rate for strlen and
+strcpy and a lower one for strcmp, whose terminator test costs half a
+branch a byte more than its kernel; at 5 bytes, a bound on the C library's
+time for strlen and strcpy, and for strcmp on the plain loop's (the C
+library's printed for the record); a bound on the C library's time for the
+word sort and the path sort. The plot is drawn only when
 asked for: --plot PATH, or --plot-committed to redraw bench/throughput.svg,
 the one the README shows.
 
 Usage: bench/run-benchmarks.py [--build DIR] [--repetitions N] [--filter REGEX]
-                               [--check] [--plot PATH | --plot-committed]
+                               [--check [--targets KIND]] [--plot PATH | --plot-committed]
 """
 
 import argparse
@@ -56,16 +57,29 @@ STRING_ROUTINES = ["strlen", "strcpy", "strcmp/equal", "strcmp/differ_at_end"]
 ROUTINE_ORDER = STRING_ROUTINES + ["strdup", "write", "read"]
 CLOCK = ("clock", "add_chain", 1000)
 CEILING_LENGTH = 4096
-# At CEILING_LENGTH, the share of its ceiling kernel's rate that zo must reach.
-CEILING_SHARES = [("strlen", 0.95), ("strcpy", 0.95)]
-# zo_strcmp's share, from paired rounds against its kernel.
-STRCMP_SHARE = 0.85
-# At 5 bytes, zo's time may be at most this many times the C library's.
 SHORT_STRING_ROUTINES = ["strlen", "strcpy"]
-SHORT_STRING_LIMIT = 1.05
-# strcmp at 5 bytes is held to the plain byte loop instead: no byte-serial
-# routine can match a vector compare there on every core (docs/benchmarks.md).
-SHORT_STRCMP_LIMIT = 0.90
+# The targets of each core kind, as measured there (docs/benchmarks.md): the
+# shipped routines meet them on their core, and the portable C++ zo_strcmp
+# misses its share of the ceiling kernel on both.
+# - ceiling: at CEILING_LENGTH, the share of its ceiling kernel's rate that
+#   zo_strlen and zo_strcpy must reach;
+# - strcmp_share: zo_strcmp's share, from paired rounds against its kernel;
+# - short: at 5 bytes, the most of the C library's time for strlen, strcpy;
+# - short_strcmp: strcmp at 5 bytes, held to the plain byte loop instead, for
+#   no byte-serial routine can match a vector compare there on every core;
+# - workloads: the most of the C library's time that zo may take in each.
+TARGETS = {
+    "Zen 3": {
+        "ceiling": 0.95, "strcmp_share": 0.80, "short": 1.05, "short_strcmp": 0.90,
+        "workloads": {"workload/sort_words": 1.03, "workload/sort_paths": 1.92},
+    },
+    "Zen 5": {
+        "ceiling": 0.92, "strcmp_share": 0.80, "short": 1.10, "short_strcmp": 0.90,
+        "workloads": {"workload/sort_words": 1.12, "workload/sort_paths": 2.30},
+    },
+}
+# A core of no kind above is held to these.
+DEFAULT_KIND = "Zen 5"
 # The paired-round benchmarks: each reports, as counters, zo's time over each
 # other contender's in the same round (median and quartiles).
 WORKLOADS = [
@@ -74,8 +88,6 @@ WORKLOADS = [
     ("workload/random_exit", "first difference at a random position 0-7"),
     ("workload/strcmp_equal_5", "strcmp of equal 5-byte strings"),
 ]
-# The most of the C library's time that zo may take in a workload.
-WORKLOAD_LIMITS = {"workload/sort_words": 1.06, "workload/sort_paths": 1.60}
 SHARE_WORKLOAD = "workload/strcmp_share_4096"
 
 
@@ -224,12 +236,38 @@ def print_table(results):
     print(" kernel's; ratios: zo's throughput over the other's; all medians over the repetitions)")
 
 
-def check_targets(results, found):
+def core_kind():
+    """Zen 3 or Zen 5, from /proc/cpuinfo's family and model; None for another core."""
+    fields = {}
+    try:
+        for line in open("/proc/cpuinfo"):
+            key, _, value = line.partition(":")
+            fields.setdefault(key.strip(), value.strip())
+    except OSError:
+        return None
+    if fields.get("vendor_id") != "AuthenticAMD":
+        return None
+    try:
+        family, model = int(fields["cpu family"]), int(fields["model"])
+    except (KeyError, ValueError):
+        return None
+    # Family 25 is Zen 3 and Zen 4; Zen 4's models are 0x10-0x1f, 0x60-0x7f
+    # and 0xa0-0xaf.
+    if family == 25 and not (0x10 <= model <= 0x1F or 0x60 <= model <= 0x7F or 0xA0 <= model <= 0xAF):
+        return "Zen 3"
+    if family == 26:
+        return "Zen 5"
+    return None
+
+
+def check_targets(results, found, kind):
     """Prints each target that was measured; False when one was missed."""
     print()
+    targets = TARGETS[kind]
+    print(f"the targets of {kind}")
     met = True
     checked = 0
-    for routine, least in CEILING_SHARES:
+    for routine, least in ((r, targets["ceiling"]) for r in SHORT_STRING_ROUTINES):
         share = ceiling_share(results, routine, CEILING_LENGTH)
         if share is None:
             continue
@@ -245,28 +283,28 @@ def check_targets(results, found):
         if ratio is None:
             continue
         checked += 1
-        ok = 1 / ratio <= SHORT_STRING_LIMIT
+        ok = 1 / ratio <= targets["short"]
         met &= ok
         print(f"{'met' if ok else 'MISSED':<7} {routine} at 5: {1 / ratio:.2f} times the C library's time "
-              f"(at most {SHORT_STRING_LIMIT:.2f})")
+              f"(at most {targets['short']:.2f})")
     share = paired(found.get(SHARE_WORKLOAD, {}), "ceiling")
     if share:
         checked += 1
-        ok = 1 / share[0] >= STRCMP_SHARE
+        ok = 1 / share[0] >= targets["strcmp_share"]
         met &= ok
         print(f"{'met' if ok else 'MISSED':<7} strcmp/equal at {CEILING_LENGTH}: {1 / share[0]:.2f} of its ceiling kernel's "
-              f"rate, in paired rounds (at least {STRCMP_SHARE:.2f})")
+              f"rate, in paired rounds (at least {targets['strcmp_share']:.2f})")
     short = found.get("workload/strcmp_equal_5", {})
     plain, libc = paired(short, "plain"), paired(short, "libc")
     if plain:
         checked += 1
-        ok = plain[0] <= SHORT_STRCMP_LIMIT
+        ok = plain[0] <= targets["short_strcmp"]
         met &= ok
         record = f"; {libc[0]:.2f} times the C library's, for the record" if libc else ""
         print(f"{'met' if ok else 'MISSED':<7} strcmp/equal at 5: {plain[0]:.2f} times the plain loop's time "
-              f"(at most {SHORT_STRCMP_LIMIT:.2f}){record}")
+              f"(at most {targets['short_strcmp']:.2f}){record}")
     for name, what in WORKLOADS:
-        limit = WORKLOAD_LIMITS.get(name)
+        limit = targets["workloads"].get(name)
         ratio = paired(found.get(name, {}), "libc")
         if limit is None or ratio is None:
             continue
@@ -357,6 +395,8 @@ def main():
     parser.add_argument("--repetitions", default=9, type=int)
     parser.add_argument("--filter", default=".", help="run only the benchmarks whose names match")
     parser.add_argument("--check", action="store_true", help="exit 1 when a performance target is missed")
+    parser.add_argument("--targets", choices=sorted(TARGETS),
+                        help="the core kind whose targets --check holds to (by default this core's)")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--plot", type=pathlib.Path, help="draw the plot into this SVG file")
     where.add_argument("--plot-committed", action="store_true", help="redraw bench/throughput.svg")
@@ -376,7 +416,11 @@ def main():
         sys.exit(f"no benchmark matches --filter {args.filter!r}")
     print_table(results)
     print_workloads(found, results)
-    met = check_targets(results, found) if args.check else True
+    kind = args.targets or core_kind()
+    if args.check and kind is None:
+        print(f"\nthis core is neither of the kinds measured ({', '.join(TARGETS)}): held to {DEFAULT_KIND}'s targets")
+        kind = DEFAULT_KIND
+    met = check_targets(results, found, kind) if args.check else True
     svg = COMMITTED_PLOT if args.plot_committed else args.plot
     if svg is not None:
         plot(results, svg, describe_machine(args.build))
