@@ -57,8 +57,8 @@ TEST(TheKernelJudges, TheDescriptorBeforeTheBuffer) {
 
 TEST(TheKernelJudges, AnUnmappedPageIsEfault) {
   const long page_size = sysconf(_SC_PAGESIZE);
-  void *page = mmap(nullptr, static_cast<size_t>(page_size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                    -1, 0);
+  void *page = mmap(nullptr, static_cast<size_t>(page_size), PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(page, MAP_FAILED);
   ASSERT_EQ(munmap(page, static_cast<size_t>(page_size)), 0);
   Pipe pipe;
@@ -86,9 +86,9 @@ TEST(TheKernelJudges, ValuesLiveAcrossCallsSurviveThem) {
   int mismatches = 0;
   for (uintptr_t round = 0; round < 2000; ++round) {
     const uintptr_t a = opaque(round * 3 + 1), b = opaque(round ^ 0x5a5a), c = opaque(round + 77),
-                    d = opaque(~round), e = opaque(round * 7), f = opaque(round << 3), g = opaque(round | 0x100),
-                    h = opaque(round * 11 + 5), i = opaque(round ^ 0x3c3c), j = opaque(round + 1001),
-                    k = opaque(round * 13), l = opaque(round << 5);
+                    d = opaque(~round), e = opaque(round * 7), f = opaque(round << 3),
+                    g = opaque(round | 0x100), h = opaque(round * 11 + 5), i = opaque(round ^ 0x3c3c),
+                    j = opaque(round + 1001), k = opaque(round * 13), l = opaque(round << 5);
     char byte = static_cast<char>(round);
     const ssize_t written = zo_write(pipe.writer, &byte, 1);
     const ssize_t refused = zo_read(-1, &byte, 1);
@@ -123,7 +123,9 @@ constexpr bool handlers_run_late = false;
 // Counted by the handler, read by the helper process: shared memory.
 std::atomic<int> *handled = nullptr;
 
-void count_alarm(int) { handled->fetch_add(1); }
+void count_alarm(int) {
+  handled->fetch_add(1);
+}
 
 // A process that interrupts this one's main thread while it sits blocked in
 // a read, then writes one byte into the pipe, which ends that read if it is
@@ -201,7 +203,8 @@ class Interrupter {
 class InterruptedCalls : public ::testing::Test {
  protected:
   void SetUp() override {
-    void *shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void *shared =
+        mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
     handled = new (shared) std::atomic<int>(0);
   }

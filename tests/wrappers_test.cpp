@@ -226,7 +226,8 @@ std::string why_threads_cannot_be_interrupted() {
     _exit(0);
   }
   if (!child_succeeds_within(starter, 10))
-    return "under qemu-user here a forked child dies as it starts a thread (qemu's own assertion), so whether "
+    return "under qemu-user here a forked child dies as it starts a thread (qemu's own assertion), so "
+           "whether "
            "threads survive a signal cannot be asked; the thread-free interrupted-call tests run instead";
   const pid_t child = fork();
   if (child == 0) {
@@ -241,7 +242,8 @@ std::string why_threads_cannot_be_interrupted() {
     _exit(0);
   }
   if (!child_succeeds_within(child, 10))
-    return "under qemu-user here a thread cannot be joined once a signal has been handled, with the C library's "
+    return "under qemu-user here a thread cannot be joined once a signal has been handled, with the C "
+           "library's "
            "calls as with zo's; the thread-free interrupted-call tests run instead";
   return {};
 }

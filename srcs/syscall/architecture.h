@@ -23,7 +23,8 @@
 #define ZO_ARCHITECTURE "riscv64"
 #define ZO_SYSCALL_LAYER "riscv64.h"
 #elif defined(__mips__) && defined(__mips_isa_rev) && __mips_isa_rev >= 6
-#define ZO_UNSUPPORTED_BECAUSE "MIPS release 6, whose instruction set has no hi and lo registers, is not mips64el or mipsel"
+#define ZO_UNSUPPORTED_BECAUSE \
+  "MIPS release 6, whose instruction set has no hi and lo registers, is not mips64el or mipsel"
 #elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEL__)
 #define ZO_ARCHITECTURE "mips64el"
 #define ZO_SYSCALL_LAYER "mips.h"

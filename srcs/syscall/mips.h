@@ -8,8 +8,9 @@ namespace zo::detail {
 // answer in v0. The kernel reports a failure by setting a3 ($7) and
 // leaving the positive errno in v0; that becomes the negative answer that
 // syscall_result converts; where a3 is set and v0 is already negative, as
-// some kernel paths leave it, v0 is that answer already. It may overwrite at ($1), v1 ($3), the temporaries ($8 to $15, $24, $25),
-// hi and lo.
+// some kernel paths leave it, v0 is that answer already. The kernel may
+// overwrite at ($1), v1 ($3), the temporaries ($8 to $15, $24, $25), hi
+// and lo.
 //
 // Kernels before 2.6.36 restart an interrupted call by going back to the
 // instruction before `syscall` and expect it to load the number into v0,
