@@ -6,10 +6,10 @@ namespace zo::detail {
 
 // svc #0: call number in r7, arguments in r0, r1 and r2, answer in r0, which
 // the answer overwrites; the kernel's exit restores every other register.
-// r7 is Thumb's
-// frame pointer, which the compiler may not give to an operand at -O0 or
-// with frame pointers, so the number goes in through another register and
-// r7 is kept in ip (r12, free for scratch between calls) around the call.
+// r7 is Thumb's frame pointer, which the compiler may not give to an operand
+// at -O0 or with frame pointers, so the number goes in through another
+// register and r7 is kept in ip (r12, free for scratch between calls)
+// around the call.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long r0 asm("r0") = first;
   register long r1 asm("r1") = second;

@@ -7,10 +7,10 @@ namespace zo::detail {
 // by the branch's delay slot; arguments in r26, r25 and r24, answer in r28.
 //
 // To restart an interrupted call, the kernel decodes that delay slot: it
-// must be `copy rX, %r20` (or `ldi N, %r20`), and the kernel reloads r20
-// from rX. Any other instruction there, even one that gives r20 the same
-// value (`ldo 0(rX), %r20`), makes the restarted call fail with ENOSYS, so
-// the slot is written here, exactly so, and rX stays unchanged by the call.
+// must be `copy rX, %r20`, and the kernel reloads r20 from rX. Any other
+// instruction there, even one that gives r20 the same value
+// (`ldo 0(rX), %r20`), makes the restarted call fail with ENOSYS, so the
+// slot is written here, exactly so, and rX stays unchanged by the call.
 //
 // Across the call, the branch writes its return address into r31 and the
 // kernel changes r1 and r28; its exit reloads r2 and r19 to r29 from what
