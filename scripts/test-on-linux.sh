@@ -116,7 +116,7 @@ mkdir -p "$work"
 debian_kernel() {
   local arch=$1 directory=$work/kernels/$1 package
   [[ -s $directory/kernel ]] && return 0
-  if ! dpkg --print-architecture --print-foreign-architectures | grep -qx "$debian_arch" ||
+  if ! { dpkg --print-architecture && dpkg --print-foreign-architectures; } | grep -qx "$debian_arch" ||
     ! apt-cache show "linux-image-$flavour:$debian_arch" >/dev/null 2>&1; then
     as_root dpkg --add-architecture "$debian_arch"
     as_root apt-get update >/dev/null
