@@ -200,6 +200,32 @@ class Interrupter {
   pid_t child_ = -1;
 };
 
+// Whether a signal from another process ends a blocked read of the C
+// library's own with EINTR here, asked in a child under emulation only: it
+// does on every kernel, and not under qemu-i386, where the interrupted read
+// returns -1 with errno unset.
+bool signals_interrupt_blocked_calls() {
+  const pid_t child = fork();
+  if (child == 0) {
+    struct sigaction action {};
+    action.sa_handler = count_alarm;
+    int ends[2];
+    if (sigaction(SIGALRM, &action, nullptr) != 0 || pipe(ends) != 0)
+      _exit(2);
+    ssize_t result;
+    int error;
+    {
+      Interrupter interrupter(Interrupter::Action::alarm_once, ends[1]);
+      errno = 0;
+      char byte;
+      result = read(ends[0], &byte, 1);
+      error = errno;
+    }
+    _exit(result == -1 && error == EINTR ? 0 : 1);
+  }
+  return child_succeeds_within(child, 10);
+}
+
 class InterruptedCalls : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -207,6 +233,13 @@ class InterruptedCalls : public ::testing::Test {
         mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
     handled = new (shared) std::atomic<int>(0);
+    if (under_emulator) {
+      static const bool interrupted = signals_interrupt_blocked_calls();
+      handled->store(0);
+      if (!interrupted)
+        GTEST_SKIP() << "under qemu-user here a signal from another process does not end a blocked read with "
+                        "EINTR, with the C library's read as with zo's (qemu-i386)";
+    }
   }
   void TearDown() override {
     sigaction(SIGALRM, &previous_, nullptr);

@@ -213,7 +213,8 @@ class RepeatedAlarm {
 // forbids a thread in a child forked from threads.
 // - Under qemu 7.2 for aarch64, armhf and s390x, a child forked from this
 //   process dies of qemu's own assertion (qemu_plugin_vcpu_init_hook) as
-//   soon as it starts a thread, so the second question cannot be asked.
+//   soon as it starts a thread, and under qemu-i386 its thread does not get
+//   going, so the second question cannot be asked.
 // - Under qemu-i386, a thread cannot be joined once a signal has been
 //   handled (EDEADLK), whatever made the call that the signal interrupted,
 //   the C library's own included.
@@ -226,9 +227,9 @@ std::string why_threads_cannot_be_interrupted() {
     _exit(0);
   }
   if (!child_succeeds_within(starter, 10))
-    return "under qemu-user here a forked child dies as it starts a thread (qemu's own assertion), so "
-           "whether "
-           "threads survive a signal cannot be asked; the thread-free interrupted-call tests run instead";
+    return "under qemu-user here a forked child cannot start a thread (qemu 7.2 dies of its own assertion or "
+           "never gets going), so whether threads survive a signal cannot be asked; the thread-free "
+           "interrupted-call tests run instead where signals work";
   const pid_t child = fork();
   if (child == 0) {
     AlarmHandler handler;
