@@ -3,7 +3,8 @@
 // differ from Linux. Here they run against whatever answers the calls; on
 // each architecture's real kernel they run as the guest's own programs
 // (scripts/test-on-linux.sh). No test here starts a thread: a helper
-// process signals this one, so they run under every qemu-user too.
+// process signals this one, so they run under qemu-user too, but where
+// qemu's own signals are known not to work (qemu-i386).
 #include "run_program.h"
 #include "zo.h"
 
