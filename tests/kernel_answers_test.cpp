@@ -201,6 +201,24 @@ class Interrupter {
   pid_t child_ = -1;
 };
 
+// What a one-byte read from `pipe` by `read_call` answered, while a helper
+// process did `action` to this thread: the result, the errno it left and
+// the byte.
+struct Answer {
+  ssize_t result;
+  int error;
+  char byte;
+};
+
+Answer read_while(Interrupter::Action action, const Pipe &pipe, ssize_t (*read_call)(int, void *, size_t)) {
+  Answer answer{};
+  Interrupter interrupter(action, pipe.writer);
+  errno = 0;
+  answer.result = read_call(pipe.reader, &answer.byte, 1);
+  answer.error = errno;
+  return answer;
+}
+
 // Whether a signal from another process ends a blocked read of the C
 // library's own with EINTR here, asked in a child under emulation only: it
 // does on every kernel, and not under qemu-i386, where the interrupted read
@@ -210,19 +228,11 @@ bool signals_interrupt_blocked_calls() {
   if (child == 0) {
     struct sigaction action {};
     action.sa_handler = count_alarm;
-    int ends[2];
-    if (sigaction(SIGALRM, &action, nullptr) != 0 || pipe(ends) != 0)
+    if (sigaction(SIGALRM, &action, nullptr) != 0)
       _exit(2);
-    ssize_t result;
-    int error;
-    {
-      Interrupter interrupter(Interrupter::Action::alarm_once, ends[1]);
-      errno = 0;
-      char byte;
-      result = read(ends[0], &byte, 1);
-      error = errno;
-    }
-    _exit(result == -1 && error == EINTR ? 0 : 1);
+    const Pipe pipe;
+    const Answer answer = read_while(Interrupter::Action::alarm_once, pipe, read);
+    _exit(answer.result == -1 && answer.error == EINTR ? 0 : 1);
   }
   return child_succeeds_within(child, 10);
 }
@@ -255,7 +265,6 @@ class InterruptedCalls : public ::testing::Test {
   }
 
   Pipe pipe;
-  char byte = 0;
 
  private:
   struct sigaction previous_ {};
@@ -265,14 +274,9 @@ class InterruptedCalls : public ::testing::Test {
 // the read then returns the byte written after the third.
 TEST_F(InterruptedCalls, WithSaRestartTheKernelRestartsTheRead) {
   handle_alarm(SA_RESTART);
-  errno = 0;
-  ssize_t result;
-  {
-    Interrupter interrupter(Interrupter::Action::alarm_three_times, pipe.writer);
-    result = zo_read(pipe.reader, &byte, 1);
-  }
-  EXPECT_EQ(result, 1) << "errno " << errno << ": the restarted read failed";
-  EXPECT_EQ(byte, 'i');
+  const Answer answer = read_while(Interrupter::Action::alarm_three_times, pipe, zo_read);
+  EXPECT_EQ(answer.result, 1) << "errno " << answer.error << ": the restarted read failed";
+  EXPECT_EQ(answer.byte, 'i');
   if (!handlers_run_late) {
     EXPECT_EQ(handled->load(), 3);
   }
@@ -282,30 +286,18 @@ TEST_F(InterruptedCalls, WithSaRestartTheKernelRestartsTheRead) {
 // does not retry it: a wrapper that did would return the byte written after.
 TEST_F(InterruptedCalls, WithoutSaRestartTheReadEndsWithEintr) {
   handle_alarm(0);
-  errno = 0;
-  ssize_t result;
-  int error;
-  {
-    Interrupter interrupter(Interrupter::Action::alarm_once, pipe.writer);
-    result = zo_read(pipe.reader, &byte, 1);
-    error = errno;
-  }
-  EXPECT_EQ(result, -1) << "the interrupted read was retried";
-  EXPECT_EQ(error, EINTR);
+  const Answer answer = read_while(Interrupter::Action::alarm_once, pipe, zo_read);
+  EXPECT_EQ(answer.result, -1) << "the interrupted read was retried";
+  EXPECT_EQ(answer.error, EINTR);
   EXPECT_EQ(handled->load(), 1);
 }
 
 // Stopped and continued with no handler, the read is restarted by the kernel
 // and returns the byte written afterwards, not EINTR.
 TEST_F(InterruptedCalls, AReadStoppedAndContinuedGoesOn) {
-  errno = 0;
-  ssize_t result;
-  {
-    Interrupter interrupter(Interrupter::Action::stop_and_continue, pipe.writer);
-    result = zo_read(pipe.reader, &byte, 1);
-  }
-  EXPECT_EQ(result, 1) << "errno " << errno << ": the read did not go on after SIGCONT";
-  EXPECT_EQ(byte, 'i');
+  const Answer answer = read_while(Interrupter::Action::stop_and_continue, pipe, zo_read);
+  EXPECT_EQ(answer.result, 1) << "errno " << answer.error << ": the read did not go on after SIGCONT";
+  EXPECT_EQ(answer.byte, 'i');
 }
 
 }  // namespace
