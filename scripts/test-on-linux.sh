@@ -81,34 +81,11 @@ as_root() {
   fi
 }
 
-# What the machines need, the kernel builds and each preset's build.
-needed=(cpio gzip file qemu-system-data)
-for arch in "${architectures[@]}"; do
-  machine "$arch"
-  case $qemu in
-    qemu-system-x86_64 | qemu-system-i386) needed+=(qemu-system-x86) ;;
-    qemu-system-aarch64 | qemu-system-arm) needed+=(qemu-system-arm) ;;
-    qemu-system-mips*) needed+=(qemu-system-mips) ;;
-    qemu-system-ppc*) needed+=(qemu-system-ppc) ;;
-    qemu-system-sparc64) needed+=(qemu-system-sparc) ;;
-    *) needed+=(qemu-system-misc) ;;
-  esac
-  if [[ -n $kernel_arch ]]; then
-    needed+=(linux-source-6.1 flex bison bc make "gcc-${cross%-}")
-  fi
-done
-missing=()
-for package in $(printf '%s\n' "${needed[@]}" | sort -u); do
-  dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing what the guests need: ${missing[*]}"
-  as_root apt-get update
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# What the machines and the kernel builds need (the cross compilers come with
+# the presets), and each preset's build.
 presets=$(for arch in "${architectures[@]}"; do machine "$arch"; echo "$preset"; done | sort -u)
 # shellcheck disable=SC2086
-scripts/install-dependencies.sh $presets
+scripts/install-dependencies.sh linux $presets
 
 mkdir -p "$work"
 
