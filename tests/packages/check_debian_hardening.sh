@@ -17,13 +17,8 @@ here=$(dirname "$(readlink -f "$0")")
 # shellcheck source=scratch.sh
 . "$here/scratch.sh"
 
-"$source_dir/tests/copy_project.sh" "$source_dir" "$work/zo"
-echo "== dpkg-buildpackage -b with optimize=+lto in $work/zo"
-(cd "$work/zo" && DEB_BUILD_MAINT_OPTIONS=optimize=+lto DEB_BUILD_OPTIONS="parallel=$(nproc)" \
-  dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || {
-  tail -n 60 "$work/build.log"
-  fail "dpkg-buildpackage with optimize=+lto failed"
-}
+jobs=$(nproc)
+DEB_BUILD_MAINT_OPTIONS=optimize=+lto build build "$work" -b
 grep -E '^[0-9]+% tests passed' "$work/build.log" || fail "the suite did not run in dh_auto_test"
 grep -q -- '-flto=auto -ffat-lto-objects' "$work/build.log" || fail "the build did not get -flto=auto -ffat-lto-objects"
 blhc --bindnow "$work/build.log" || fail "blhc found compiles or links without the hardening flags"

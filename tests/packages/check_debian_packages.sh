@@ -20,21 +20,6 @@ here=$(dirname "$(readlink -f "$0")")
 . "$here/scratch.sh"
 jobs=$(nproc)
 
-# build NAME DIRECTORY OPTION...: dpkg-buildpackage on a copy of the tree at
-# DIRECTORY/zo; its log is NAME.log.
-build() {
-  local name=$1 directory=$2
-  shift 2
-  mkdir -p "$directory"
-  "$source_dir/tests/copy_project.sh" "$source_dir" "$directory/zo"
-  echo "== dpkg-buildpackage $* in $directory/zo"
-  (cd "$directory/zo" && DEB_BUILD_OPTIONS="parallel=$jobs${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" \
-    dpkg-buildpackage -us -uc "$@") >"$work/$name.log" 2>&1 || {
-    tail -n 60 "$work/$name.log"
-    fail "dpkg-buildpackage $* failed"
-  }
-}
-
 first=$work/first
 build first "$first" -F
 grep -E '^[0-9]+% tests passed' "$work/first.log" || fail "the suite did not run in dh_auto_test"
