@@ -23,7 +23,7 @@ flags() {
       cppflags="-Wdate-time -D_FORTIFY_SOURCE=3"
       cxxflags=$cflags
       ldflags="-Wl,-Bsymbolic-functions -flto=auto -ffat-lto-objects -Wl,-z,relro -Wl,-z,now" ;;
-    fedora-41) # %optflags and %build_ldflags, less the -specs= files
+    fedora-41) # %optflags and %build_ldflags, less the driver files only Fedora has
       cflags="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall
         -Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS
         -fstack-protector-strong -m64 -march=x86-64 -mtune=generic -fasynchronous-unwind-tables
