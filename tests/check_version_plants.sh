@@ -5,8 +5,9 @@
 # undated release section, an UNRELEASED release, a development marker in
 # one place and not in the others, a dated section on top of a development
 # version.
-# The release and the next development version are made by
-# scripts/bump-version.sh, which is tested so.
+# The plants are made from a release and from a development version, either
+# the tree's own or made from it by scripts/bump-version.sh, which is tested
+# so.
 # Usage: check_version_plants.sh SOURCE_DIR VERSION
 set -uo pipefail
 . "$(dirname "$0")/script_environment.sh"
@@ -34,12 +35,20 @@ bump() {
   ZO_TREE=$work/$1 "$source_dir/scripts/bump-version.sh" "$2" 2027-01-02 >/dev/null ||
     { echo "FAIL: bump-version.sh $2 failed"; status=1; }
 }
-# release NAME: the release that the development version leads to, made by
-# scripts/bump-version.sh.
-release() {
-  copy "$1"
-  bump "$1" "$number"
-}
+next=${number%.*}.$((${number##*.} + 1))~dev
+# release NAME: the tree itself where it is a release, or else the release
+# that its development version leads to, made by scripts/bump-version.sh.
+# development NAME: the tree itself where it is a development version, or
+# else the one that follows its release.
+if [[ $version == *~dev ]]; then
+  development_version=$version
+  release() { copy "$1" && bump "$1" "$number"; }
+  development() { copy "$1"; }
+else
+  development_version=$next
+  release() { copy "$1"; }
+  development() { copy "$1" && bump "$1" "$next"; }
+fi
 expect() {
   local outcome=$1 what=$2 directory=$3 checked_version=$4
   if check "$work/$directory" "$checked_version"; then
@@ -49,20 +58,16 @@ expect() {
   fi
 }
 
-if [[ $version != *~dev ]]; then
-  skip "the tree is a release ($version): the plants are made from a development version"
-fi
 copy tree
 expect pass "the tree's own version $version" tree "$version"
-copy dated
-sed -i "0,/^## Unreleased\$/s//## $number - 2027-01-02/" "$work/dated/CHANGELOG.md"
-expect fail "a development version whose top section is dated" dated "$version"
-
 release release
-expect pass "the release $number made from it" release "$number"
-next=${number%.*}.$((${number##*.} + 1))~dev
+expect pass "the release $number" release "$number"
 bump release "$next"
 expect pass "the development version $next that follows it" release "$next"
+development dated
+sed -i "0,/^## Unreleased\$/s//## ${development_version%~dev} - 2027-01-02/" "$work/dated/CHANGELOG.md"
+expect fail "a development version whose top section is dated" dated "$development_version"
+
 release undated
 sed -i "s/^## $number - 2027-01-02\$/## $number/" "$work/undated/CHANGELOG.md"
 expect fail "a release whose section is undated" undated "$number"
@@ -76,6 +81,6 @@ for place in include/zo.h debian/changelog zo.spec; do
   expect fail "a release with a development marker in $place alone" "$name" "$number"
 done
 release marker-cmake
-expect fail "a development marker in CMakeLists.txt alone" marker-cmake "$version"
+expect fail "a development marker in CMakeLists.txt alone" marker-cmake "$number~dev"
 ((status == 0)) && echo "the version check tells a release from a development version"
 exit $status
