@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -219,10 +220,19 @@ static void handover_regular_file(void) {
   hand_over(write_end, read_end, 1);
 }
 
-/* The control: two threads write shared with nothing between them. */
+/* The control: two threads write shared with nothing between them that
+   ThreadSanitizer counts as synchronisation. Relaxed atomics only order the
+   two writes and keep the first writer alive until the second: a race with
+   a thread that has already ended is sometimes not reported (a few runs in
+   a thousand), and the control must never miss. */
+static atomic_int first_write_done, second_write_done;
+
 static void *set_shared(void *unused) {
   (void)unused;
   shared = 1;
+  atomic_store_explicit(&first_write_done, 1, memory_order_relaxed);
+  while (!atomic_load_explicit(&second_write_done, memory_order_relaxed))
+    sched_yield();
   return NULL;
 }
 
@@ -231,8 +241,12 @@ static void race_control(void) {
   int ends[2];
   if (pipe(ends) != 0)
     die("pipe");
-  pthread_create(&other, NULL, set_shared, NULL);
+  if (pthread_create(&other, NULL, set_shared, NULL) != 0)
+    die("pthread_create");
+  while (!atomic_load_explicit(&first_write_done, memory_order_relaxed))
+    sched_yield();
   shared = 2;
+  atomic_store_explicit(&second_write_done, 1, memory_order_relaxed);
   pthread_join(other, NULL);
   ssize_t result = WRITE(ends[1], "!", 1);
   print_answer(result, errno);
