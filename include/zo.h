@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <sys/types.h>
 
-/* zo 1.3.0~dev: between releases, the numbers are those of the next. */
+/* zo 1.3.0: the numbers of this release. */
 #define ZO_VERSION_MAJOR 1
 #define ZO_VERSION_MINOR 3
 #define ZO_VERSION_PATCH 0
