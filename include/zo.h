@@ -5,9 +5,9 @@
 #include <stddef.h>
 #include <sys/types.h>
 
-/* zo 1.3.0: the numbers of this release. */
+/* zo 1.4.0~dev: between releases, the numbers are those of the next. */
 #define ZO_VERSION_MAJOR 1
-#define ZO_VERSION_MINOR 3
+#define ZO_VERSION_MINOR 4
 #define ZO_VERSION_PATCH 0
 /* MAJOR * 10000 + MINOR * 100 + PATCH, for comparisons in #if. */
 #define ZO_VERSION (ZO_VERSION_MAJOR * 10000 + ZO_VERSION_MINOR * 100 + ZO_VERSION_PATCH)
