@@ -69,7 +69,7 @@ sed -i "0,/^## Unreleased\$/s//## ${development_version%~dev} - 2027-01-02/" "$w
 expect fail "a development version whose top section is dated" dated "$development_version"
 
 release undated
-sed -i "s/^## $number - 2027-01-02\$/## $number/" "$work/undated/CHANGELOG.md"
+sed -i "s/^## $number - [0-9-]*\$/## $number/" "$work/undated/CHANGELOG.md"
 expect fail "a release whose section is undated" undated "$number"
 release unreleased
 sed -i '1s/ unstable;/ UNRELEASED;/' "$work/unreleased/debian/changelog"
