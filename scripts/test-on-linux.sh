@@ -11,6 +11,11 @@
 # in tests/linux/kernels/. Kernels, builds and initramfs images are kept
 # under build/linux/, so that a second run builds no kernel again.
 #
+# A guest passes when every program passed and skipped nothing but what
+# tests/linux/guest_init.c allows, each skip printed; its verdict counts
+# only as the last on its console and with the token that this run made
+# for that boot.
+#
 # Installs what it lacks (packages, and a foreign architecture for a Debian
 # kernel), as root or through sudo; exits 3 when it cannot. Prints each
 # architecture's verdict and "N passed, M failed", and exits 0 only when
@@ -20,10 +25,11 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 work=$source_dir/build/linux
 all_architectures="x86_64 i386 aarch64 armhf armel riscv64 mips64el mipsel ppc64el ppc64 powerpc s390x sparc64 hppa m68k"
-# The suite's programs that exercise the library; the others check builds,
-# packages and tools, which the host does.
-guest_programs="zo_kernel_answers_test zo_wrappers_test zo_string_routines_test zo_guard_pages_test zo_allocation_test
-zo_strcmp_reference_test zo_stress_test"
+# The suite's programs that exercise the library, on GoogleTest and plain;
+# the others check builds, packages and tools, which the host does.
+guest_gtest_programs="zo_kernel_answers_test zo_wrappers_test zo_string_routines_test zo_guard_pages_test
+zo_allocation_test zo_strcmp_reference_test zo_stress_test"
+guest_plain_programs="zo_clobber_test"
 # A guest that has not powered off by then is stopped, as a failure.
 boot_deadline=900
 
@@ -169,11 +175,17 @@ initramfs() {
   cp "$build/zo_selftest" "$root/zo/bin/"
   cp "$source_dir/tests/fixtures/report_file.txt" "$root/zo/"
   : >"$root/zo/programs"
-  local program
-  for program in $guest_programs; do
-    cp "$build/tests/$program" "$root/zo/bin/"
-    echo "$program" >>"$root/zo/programs"
+  local program kind
+  for kind in gtest plain; do
+    local list=guest_${kind}_programs
+    for program in ${!list}; do
+      cp "$build/tests/$program" "$root/zo/bin/"
+      echo "$kind $program" >>"$root/zo/programs"
+    done
   done
+  # This boot's token, which the guest's verdict must carry.
+  od -An -N16 -tx1 /dev/urandom | tr -d ' \n' >"$work/root/$arch.token"
+  cp "$work/root/$arch.token" "$root/zo/token"
   "$strip" "$root/init" "$root"/zo/bin/*
   # The shared objects, found as the compiler finds them, and what they need;
   # the dynamic loader, which the C library names too, goes where the
@@ -203,11 +215,19 @@ initramfs() {
   rm -rf "$root"
 }
 
+# verdict_line ARCH: the last verdict on ARCH's console, with no carriage
+# return.
+verdict_line() {
+  grep -a '^zo-guest: verdict ' "$work/logs/$1.log" | tr -d '\r' | tail -n1
+}
+
 # boot ARCH: runs the guest; its console in $work/logs/ARCH.log. The guest
-# powers itself off; one that has given its verdict and is still up 10 s
-# later is stopped, as one still running after the deadline is.
+# powers itself off; one that has given its verdict, with this boot's token,
+# and is still up 10 s later is stopped, as one still running after the
+# deadline is.
 boot() {
-  local arch=$1 log=$work/logs/$1.log guest seconds
+  local arch=$1 log=$work/logs/$1.log guest seconds token
+  token=$(cat "$work/root/$arch.token")
   timeout --kill-after=10 "$boot_deadline" "$qemu" "${qemu_args[@]}" -m 512M -nographic -no-reboot \
     -kernel "$work/kernels/$arch/kernel" -initrd "$work/root/$arch.cpio.gz" \
     -append "console=$console rdinit=/init panic=-1 $append" \
@@ -215,7 +235,7 @@ boot() {
   guest=$!
   for ((seconds = 0; seconds < boot_deadline + 20; ++seconds)); do
     kill -0 "$guest" 2>/dev/null || break
-    if grep -aq '^zo-guest: verdict' "$log"; then
+    if grep -aq "^zo-guest: verdict .*, token $token" "$log"; then
       for ((seconds = 0; seconds < 10; ++seconds)); do
         kill -0 "$guest" 2>/dev/null || break
         sleep 1
@@ -265,12 +285,21 @@ passed=0 failed=0
 for arch in "${architectures[@]}"; do
   log=$work/logs/$arch.log
   if [[ -z ${failure[$arch]} ]]; then
-    if grep -aq '^zo-guest: verdict PASS' "$log"; then
-      echo "PASS $arch: $(sed -n 's/^zo-guest: \([0-9]* passed, [0-9]* failed\).*/\1/p' "$log" | tr -d '\r')"
+    # Only the last verdict counts, and only with this boot's token: a line
+    # that a test program printed has none.
+    verdict=$(verdict_line "$arch")
+    # What was skipped there, allowed or not.
+    grep -a '^zo-guest: SKIP ' "$log" | tr -d '\r' | sed "s/^zo-guest: SKIP /  $arch skipped /" || true
+    if [[ $verdict == "zo-guest: verdict PASS, token $(cat "$work/root/$arch.token")"* ]]; then
+      echo "PASS $arch: $(sed -n 's/^zo-guest: \([0-9]* passed, [0-9]* failed, [0-9]* skipped\).*/\1/p' "$log" |
+        tr -d '\r' | tail -n1)"
       ((++passed))
       continue
-    elif grep -aq '^zo-guest: verdict' "$log"; then
+    elif [[ $verdict == "zo-guest: verdict PASS"* ]]; then
+      failure[$arch]="its last verdict does not carry this boot's token: $verdict"
+    elif [[ -n $verdict ]]; then
       failure[$arch]="$(grep -a '^zo-guest: FAIL' "$log" | tr -d '\r' | sed 's/^zo-guest: FAIL //' | paste -sd';' -)"
+      failure[$arch]=${failure[$arch]:-$verdict}
     elif grep -aq '^zo-guest: started' "$log"; then
       failure[$arch]="the guest did not finish within $boot_deadline seconds"
     else

@@ -9,7 +9,9 @@ namespace zo::detail {
 // r7 is Thumb's frame pointer, which the compiler may not give to an operand
 // at -O0 or with frame pointers, so the number goes in through another
 // register and r7 is kept in ip (r12, free for scratch between calls)
-// around the call.
+// around the call. In Thumb-1 code (-mthumb -march=armv5te) a move between
+// low registers assembles as `adds`, which sets the flags: "cc" is
+// clobbered, which changes no object of Arm or Thumb-2 code.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long r0 asm("r0") = first;
   register long r1 asm("r1") = second;
@@ -21,7 +23,7 @@ inline long raw_syscall3(long number, long first, long second, long third) noexc
       "mov r7, ip"
       : "+r"(r0)
       : [number] "r"(number), "r"(r1), "r"(r2)
-      : "ip", "memory");
+      : "ip", "cc", "memory");
   return r0;
 }
 

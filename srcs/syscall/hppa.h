@@ -6,11 +6,16 @@ namespace zo::detail {
 // ble 0x100(%sr2, %r0), the gateway page, with the call number put in r20
 // by the branch's delay slot; arguments in r26, r25 and r24, answer in r28.
 //
-// To restart an interrupted call, the kernel decodes that delay slot: it
-// must be `copy rX, %r20`, and the kernel reloads r20 from rX. Any other
-// instruction there, even one that gives r20 the same value
-// (`ldo 0(rX), %r20`), makes the restarted call fail with ENOSYS, so the
-// slot is written here, exactly so, and rX stays unchanged by the call.
+// To restart an interrupted call, the kernel moves the return pointer back
+// so that the branch and its delay slot run again, and first decodes the
+// slot. It knows three forms: `ldi imm, %r20` and `nop`, which it leaves
+// alone, and `copy rX, %r20`, for which it writes the call number into rX,
+// so that the slot copies it back into r20. Any other instruction is run
+// again as it is, from what the call left: `ldo 0(rX), %r20` with rX the
+// answer register r28, as gcc often chooses it, gives r20 the -ERESTARTSYS
+// answer, and the restarted call fails with ENOSYS. So the slot is written
+// here as `copy`, and rX ends the call holding the number it began with,
+// or the answer where it is r28.
 //
 // Across the call, the branch writes its return address into r31 and the
 // kernel changes r1 and r28; its exit reloads r2 and r19 to r29 from what

@@ -12,9 +12,12 @@ namespace zo::detail {
 // overwrite at ($1), v1 ($3), the temporaries ($8 to $15, $24, $25), hi
 // and lo.
 //
-// Kernels before 2.6.36 restart an interrupted call by going back to the
-// instruction before `syscall` and expect it to load the number into v0,
-// so the number is moved into v0 there, inside the asm.
+// To restart an interrupted call, the kernel reloads v0 and a3 from what it
+// saved at entry and goes back to `syscall` itself, so nothing rests on the
+// instruction before it. (Kernels before 2.6.36 went back one instruction
+// further and expected that instruction to load v0; Debian 12's C library
+// does not start on kernels older than 3.2.) The number is moved into v0
+// inside the asm all the same, as it was for them.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long v0 asm("$2");
   register long a0 asm("$4") = first;

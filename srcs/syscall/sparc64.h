@@ -9,11 +9,19 @@ namespace zo::detail {
 // its delay slot only when carry is set, which gives the negative answer
 // that syscall_result converts.
 //
-// To restart an interrupted call, the kernel moves the program counter back
-// one instruction before the trap and expects that instruction to load the
-// call number into g1. So the number is moved into g1 inside the asm, right
-// before `ta`, and g1 is clobbered rather than an input the compiler would
-// load earlier.
+// A call that a signal interrupts is restarted in one of two ways. With a
+// handler (SA_RESTART), the kernel moves the program counter back once, to
+// `ta`, and the call runs again with g1 as the signal frame gave it back.
+// With no handler (a stop and a continue), it sets g1 to restart_syscall
+// and moves back twice, to the instruction before `ta`, which must load the
+// real number into g1 again. So the number is moved into g1 inside the asm,
+// right before `ta`, and g1 is clobbered rather than an input the compiler
+// would load earlier.
+//
+// Where a signal is taken on the way out of a call that failed (a restart
+// among them), the kernel also writes the call's first argument into g6;
+// gcc reserves g6 for the system and never allocates it, so there is
+// nothing to declare.
 inline long raw_syscall3(long number, long first, long second, long third) noexcept {
   register long o0 asm("o0") = first;
   register long o1 asm("o1") = second;

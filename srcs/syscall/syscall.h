@@ -12,9 +12,10 @@
 // - A call that a signal interrupts may be restarted by the kernel itself
 //   (SA_RESTART, or a stop and a continue), by moving the program counter
 //   back and entering again. Where the kernel then re-executes or decodes
-//   the instruction before the trap (sparc64, hppa, mips before 2.6.36),
-//   that instruction is written inside the asm, so that the compiler cannot
-//   schedule anything else there; the layer says what the kernel expects.
+//   an instruction next to the trap (on sparc64 the one before `ta`, on
+//   hppa the delay slot after the branch), that instruction is written
+//   inside the asm, so that the compiler cannot schedule anything else
+//   there; the layer says what the kernel expects.
 #pragma once
 
 // The C headers, not their C++ forms: the routines are built against the C

@@ -5,7 +5,14 @@
  * count on the console, and powers the machine off. Linked statically, so
  * that it needs nothing from the initramfs but itself.
  *
- * Lines that the host reads begin with "zo-guest: ". */
+ * A GoogleTest program passes when it exits 0 having run at least one test
+ * and skipped none but those that skip_allowed() names: a skip is not a
+ * pass on a real kernel. Each skip is printed, allowed or not.
+ *
+ * Lines that the host reads begin with "zo-guest: ". The last, the
+ * verdict, ends with the token that the host put in /zo/token for this boot
+ * alone; init reads it and removes it before any program runs, so that
+ * nothing a program prints can pass for the verdict. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -22,7 +29,8 @@
 
 enum { deadline_seconds = 300 };
 
-static int passed, failed;
+static int passed, failed, skipped;
+static char token[80];
 
 static void verdict(int ok, const char *what, const char *detail) {
   printf("zo-guest: %s %s%s%s\n", ok ? "PASS" : "FAIL", what, detail[0] ? ": " : "", detail);
@@ -117,28 +125,132 @@ static void selftest(void) {
   }
 }
 
+/* The one skip that a real kernel may show: a count of 2^32 bytes cannot be
+ * made where size_t has 32 bits. */
+static const char *skip_allowed(const char *test) {
+  if (strcmp(test, "WrappersAddNothing.TheCountReachesTheKernelWhole") == 0 && sizeof(size_t) < 8)
+    return "size_t has 32 bits here";
+  return NULL;
+}
+
+/* The value of attribute `name` in the XML tag that begins at `tag`, into
+ * `out`; empty when the tag has none. */
+static void attribute(const char *tag, const char *name, char *out, size_t size) {
+  char pattern[64];
+  snprintf(pattern, sizeof pattern, " %s=\"", name);
+  const char *end = strchr(tag, '>');
+  const char *at = strstr(tag, pattern);
+  out[0] = '\0';
+  if (at == NULL || (end != NULL && at > end))
+    return;
+  at += strlen(pattern);
+  size_t length = strcspn(at, "\"");
+  if (length >= size)
+    length = size - 1;
+  memcpy(out, at, length);
+  out[length] = '\0';
+}
+
+/* Reads the GoogleTest XML report `path`: prints each skipped test and
+ * whether it may skip, and says in `detail` what makes the program fail,
+ * if anything: no report, no test run, a skip not allowed. */
+static int results_pass(const char *name, const char *path, char *detail, size_t size) {
+  FILE *file = fopen(path, "rb");
+  if (file == NULL) {
+    snprintf(detail, size, "it wrote no test report: %s", strerror(errno));
+    return 0;
+  }
+  static char xml[1 << 20];
+  const size_t length = fread(xml, 1, sizeof xml - 1, file);
+  fclose(file);
+  xml[length] = '\0';
+  int tests = 0, refused = 0;
+  for (const char *tag = strstr(xml, "<testcase "); tag != NULL; tag = strstr(tag + 1, "<testcase ")) {
+    char test[256], suite[256], result[32], message[256] = "";
+    ++tests;
+    attribute(tag, "result", result, sizeof result);
+    if (strcmp(result, "skipped") != 0)
+      continue;
+    attribute(tag, "name", test, sizeof test);
+    attribute(tag, "classname", suite, sizeof suite);
+    const char *skip = strstr(tag, "<skipped ");
+    if (skip != NULL) {
+      attribute(skip, "message", message, sizeof message);
+      /* file:line, a newline, then the reason's first line. */
+      const char *reason = strstr(message, "&#x0A;");
+      reason = reason != NULL ? reason + 6 : message;
+      memmove(message, reason, strlen(reason) + 1);
+      message[strcspn(message, "&")] = '\0';
+    }
+    char full[512];
+    snprintf(full, sizeof full, "%s.%s", suite, test);
+    const char *why = skip_allowed(full);
+    printf("zo-guest: SKIP %s %s: %s (%s%s)\n", name, full, message, why ? "allowed: " : "not allowed",
+           why ? why : "");
+    ++skipped;
+    if (why == NULL)
+      ++refused;
+  }
+  if (tests == 0) {
+    snprintf(detail, size, "it ran no test");
+    return 0;
+  }
+  if (refused > 0) {
+    snprintf(detail, size, "%d of its %d tests skipped, which a real kernel must run", refused, tests);
+    return 0;
+  }
+  return 1;
+}
+
+/* Each line of /zo/programs: "gtest NAME" for a GoogleTest program, "plain
+ * NAME" for one that passes by exiting 0. */
 static void programs(void) {
   FILE *list = fopen("/zo/programs", "r");
   if (list == NULL) {
     verdict(0, "/zo/programs", strerror(errno));
     return;
   }
-  char name[256];
-  while (fgets(name, sizeof name, list) != NULL) {
-    name[strcspn(name, "\n")] = '\0';
-    if (name[0] == '\0')
+  char line[256];
+  while (fgets(line, sizeof line, list) != NULL) {
+    line[strcspn(line, "\n")] = '\0';
+    if (line[0] == '\0')
       continue;
-    char path[512], directory[512], detail[128];
+    const int gtest = strncmp(line, "gtest ", 6) == 0;
+    const char *name = strchr(line, ' ');
+    if (name == NULL || (!gtest && strncmp(line, "plain ", 6) != 0)) {
+      verdict(0, line, "not a line of /zo/programs");
+      continue;
+    }
+    ++name;
+    char path[512], directory[512], report[600], output[640], detail[256];
     snprintf(path, sizeof path, "/zo/bin/%s", name);
     snprintf(directory, sizeof directory, "/tmp/%s", name);
+    snprintf(report, sizeof report, "%s/results.xml", directory);
+    snprintf(output, sizeof output, "--gtest_output=xml:%s", report);
     mkdir(directory, 0755);
     printf("zo-guest: running %s\n", name);
-    char *const argv[] = {path, "--gtest_brief=1", NULL};
-    const int status = run(argv, directory, NULL);
+    char *const gtest_argv[] = {path, "--gtest_brief=1", output, NULL};
+    char *const plain_argv[] = {path, NULL};
+    const int status = run(gtest ? gtest_argv : plain_argv, directory, NULL);
     describe(status, detail, sizeof detail);
-    verdict(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0, name, detail);
+    int ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ok && gtest)
+      ok = results_pass(name, report, detail, sizeof detail);
+    verdict(ok, name, detail);
   }
   fclose(list);
+}
+
+/* This boot's token, which the host wrote and only this process reads. */
+static void take_token(void) {
+  FILE *file = fopen("/zo/token", "r");
+  if (file != NULL) {
+    if (fgets(token, sizeof token, file) == NULL)
+      token[0] = '\0';
+    fclose(file);
+  }
+  token[strcspn(token, "\n")] = '\0';
+  unlink("/zo/token");
 }
 
 int main(void) {
@@ -160,11 +272,13 @@ int main(void) {
   setenv("TMPDIR", "/tmp", 1);
   setenv("LD_LIBRARY_PATH", "/zo/lib", 1);
   setenv("PATH", "/zo/bin", 1);
+  take_token();
   printf("zo-guest: started\n");
   selftest();
   programs();
-  printf("zo-guest: %d passed, %d failed\n", passed, failed);
-  printf("zo-guest: verdict %s\n", failed == 0 && passed > 0 ? "PASS" : "FAIL");
+  printf("zo-guest: %d passed, %d failed, %d skipped\n", passed, failed, skipped);
+  printf("zo-guest: verdict %s, token %s\n", failed == 0 && passed > 0 && token[0] != '\0' ? "PASS" : "FAIL",
+         token);
   fflush(stdout);
   sync();
   reboot(RB_POWER_OFF);
