@@ -4,7 +4,10 @@
 # as its only process, and runs there the self-test, whose file report must
 # be the fixture's byte for byte, and the suite's programs that exercise the
 # library, from that architecture's preset build. Without an argument, all
-# fifteen; ARCH is a preset's name, x86_64 for the native test preset.
+# fifteen and the five compat guests; ARCH is a preset's name, x86_64 for
+# the native test preset, or PRESET-on-ARCH for a 32-bit preset on a 64-bit
+# kernel: i386-on-x86_64, armhf-on-aarch64, armel-on-aarch64,
+# mipsel-on-mips64el, powerpc-on-ppc64.
 #
 # Debian's own kernel is booted where Debian 12 ships one; for the others it
 # is built from Debian's linux-source-6.1 with tinyconfig and the fragments
@@ -24,7 +27,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 work=$source_dir/build/linux
-all_architectures="x86_64 i386 aarch64 armhf armel riscv64 mips64el mipsel ppc64el ppc64 powerpc s390x sparc64 hppa m68k"
+all_architectures="x86_64 i386 aarch64 armhf armel riscv64 mips64el mipsel ppc64el ppc64 powerpc s390x sparc64 hppa m68k
+i386-on-x86_64 armhf-on-aarch64 armel-on-aarch64 mipsel-on-mips64el powerpc-on-ppc64"
 # The suite's programs that exercise the library, on GoogleTest and plain;
 # the others check builds, packages and tools, which the host does.
 guest_gtest_programs="zo_kernel_answers_test zo_wrappers_test zo_string_routines_test zo_guard_pages_test
@@ -39,14 +43,22 @@ usage() {
   exit 2
 }
 
-# machine ARCH: sets what ARCH boots with.
-#   preset: the preset whose build is tested; debian_arch and flavour: the
-#   Debian kernel package, or kernel_arch, cross and image: the kernel built
-#   here; qemu, qemu_args, console and append (more of the kernel's command
-#   line): the machine.
+# machine ARCH: sets what ARCH boots with. ARCH is an architecture, or
+# PRESET-on-ARCH: that 32-bit preset's programs on ARCH's 64-bit kernel,
+# through its compat entry.
+#   preset: the preset whose build is tested; kernel: the architecture
+#   whose kernel boots; debian_arch and flavour: the Debian kernel package,
+#   or kernel_arch, cross and image: the kernel built here; qemu, qemu_args,
+#   console and append (more of the kernel's command line): the machine.
 machine() {
-  preset=$1 debian_arch= flavour= kernel_arch= cross= image=vmlinux qemu_args=() console=ttyS0 append=
+  local compat=
   case $1 in
+    i386-on-x86_64 | armhf-on-aarch64 | armel-on-aarch64 | mipsel-on-mips64el | powerpc-on-ppc64) compat=${1%%-on-*} ;;
+    *-on-*) echo "$0: no architecture \"$1\"" >&2; usage ;;
+  esac
+  kernel=${1##*-on-}
+  preset=$kernel debian_arch= flavour= kernel_arch= cross= image=vmlinux qemu_args=() console=ttyS0 append=
+  case $kernel in
     x86_64) preset=test debian_arch=amd64 flavour=cloud-amd64 qemu=qemu-system-x86_64 qemu_args=(-M pc)
       append=i8042.noaux ;;
     i386) debian_arch=i386 flavour=686 qemu=qemu-system-i386 qemu_args=(-M pc) append=i8042.noaux ;;
@@ -70,6 +82,7 @@ machine() {
     m68k) kernel_arch=m68k cross=m68k-linux-gnu- qemu=qemu-system-m68k qemu_args=(-M virt) console=ttyGF0 ;;
     *) echo "$0: no architecture \"$1\"" >&2; usage ;;
   esac
+  preset=${compat:-$preset}
 }
 
 architectures=("$@")
@@ -95,7 +108,8 @@ scripts/install-dependencies.sh linux $presets
 
 mkdir -p "$work"
 
-# The Debian kernel of ARCH in $work/kernels/ARCH, downloaded once.
+# The Debian kernel of ARCH in $work/kernels/ARCH, downloaded once. ARCH is
+# the kernel's, from machine().
 debian_kernel() {
   local arch=$1 directory=$work/kernels/$1 package
   [[ -s $directory/kernel ]] && return 0
@@ -229,7 +243,7 @@ boot() {
   local arch=$1 log=$work/logs/$1.log guest seconds token
   token=$(cat "$work/root/$arch.token")
   timeout --kill-after=10 "$boot_deadline" "$qemu" "${qemu_args[@]}" -m 512M -nographic -no-reboot \
-    -kernel "$work/kernels/$arch/kernel" -initrd "$work/root/$arch.cpio.gz" \
+    -kernel "$work/kernels/$kernel/kernel" -initrd "$work/root/$arch.cpio.gz" \
     -append "console=$console rdinit=/init panic=-1 $append" \
     </dev/null >"$log" 2>&1 &
   guest=$!
@@ -254,9 +268,9 @@ for arch in "${architectures[@]}"; do
   machine "$arch"
   failure[$arch]=
   if [[ -n $kernel_arch ]]; then
-    built_kernel "$arch" || failure[$arch]="its kernel could not be built"
+    built_kernel "$kernel" || failure[$arch]="its kernel could not be built"
   else
-    debian_kernel "$arch" || failure[$arch]="Debian's kernel could not be had"
+    debian_kernel "$kernel" || failure[$arch]="Debian's kernel could not be had"
   fi
   [[ -n ${failure[$arch]} ]] && continue
   echo "$arch: building the $preset preset"
