@@ -5,7 +5,8 @@
 #
 # As root it runs apt-get itself; otherwise through sudo, where sudo needs no
 # password. Where neither can, or with --check, it installs nothing and
-# prints the one apt-get line to run.
+# prints the lines to run: apt-get install, after dpkg --add-architecture
+# for a package of another architecture (PACKAGE:ARCH).
 #
 # Exit status: 0 when everything is there or has been installed; 3 when
 # packages are missing and were not installed; 2 for a wrong use; apt-get's
@@ -32,7 +33,9 @@ wanted=()
 for workflow in "$@"; do
   line=$(awk -v name="$workflow" -F: '!/^#/ && NF > 1 {
       n = split($1, names, " ")
-      for (i = 1; i <= n; i++) if (names[i] == name) { print "listed:" $2; exit }
+      packages = $0
+      sub(/^[^:]*:/, "", packages)
+      for (i = 1; i <= n; i++) if (names[i] == name) { print "listed:" packages; exit }
     }' "$list")
   if [[ $line != listed:* ]]; then
     echo "$0: no workflow \"$workflow\" in $list" >&2
@@ -61,7 +64,21 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
+# The foreign architectures of the missing PACKAGE:ARCH packages, which dpkg
+# must know before apt-get update.
+foreign=()
+for package in "${missing[@]}"; do
+  [[ $package == *:* ]] || continue
+  architecture=${package##*:}
+  { dpkg --print-architecture && dpkg --print-foreign-architectures; } | grep -qx "$architecture" ||
+    [[ " ${foreign[*]-} " == *" $architecture "* ]] || foreign+=("$architecture")
+done
+
 apt_install() {
+  local architecture
+  for architecture in ${foreign[@]+"${foreign[@]}"}; do
+    "$@" dpkg --add-architecture "$architecture"
+  done
   "$@" apt-get update
   "$@" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
@@ -80,5 +97,9 @@ if ! $check_only; then
 fi
 
 echo "$* needs Debian packages that are not installed. Install them, then run this again:" >&2
+for architecture in ${foreign[@]+"${foreign[@]}"}; do
+  echo "  sudo dpkg --add-architecture $architecture" >&2
+done
+((${#foreign[@]} == 0)) || echo "  sudo apt-get update" >&2
 echo "  sudo apt-get install ${missing[*]}" >&2
 exit $cannot_install

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # test-on-linux.sh [ARCH...]: boots each architecture's real Linux kernel
 # under qemu-system, with the suite's guest init (tests/linux/guest_init.c)
-# as its only process, and runs there the self-test, whose file report must
-# be the fixture's byte for byte, and the suite's programs that exercise the
-# library, from that architecture's preset build. Without an argument, all
-# fifteen and the five compat guests; ARCH is a preset's name, x86_64 for
-# the native test preset, or PRESET-on-ARCH for a 32-bit preset on a 64-bit
-# kernel: i386-on-x86_64, armhf-on-aarch64, armel-on-aarch64,
-# mipsel-on-mips64el, powerpc-on-ppc64.
+# as its only process, and runs there the self-test, whose file and terminal
+# reports must be the fixtures' byte for byte, and the suite's programs that
+# exercise the library, from that architecture's preset build. Without an
+# argument, or with "all", all fifteen and the five compat guests; ARCH is
+# a preset's name, x86_64 for the native test preset, PRESET-on-ARCH for a
+# 32-bit preset on a 64-bit kernel (i386-on-x86_64, armhf-on-aarch64,
+# armel-on-aarch64, mipsel-on-mips64el, powerpc-on-ppc64), or a musl
+# preset (musl-aarch64 ... musl-s390x; "musl" for the eight) on its
+# architecture's kernel.
 #
 # Debian's own kernel is booted where Debian 12 ships one; for the others it
 # is built from Debian's linux-source-6.1 with tinyconfig and the fragments
@@ -29,34 +31,41 @@ source_dir=$PWD
 work=$source_dir/build/linux
 all_architectures="x86_64 i386 aarch64 armhf armel riscv64 mips64el mipsel ppc64el ppc64 powerpc s390x sparc64 hppa m68k
 i386-on-x86_64 armhf-on-aarch64 armel-on-aarch64 mipsel-on-mips64el powerpc-on-ppc64"
+# The musl builds, each on its architecture's kernel, when named.
+musl_architectures="musl-aarch64 musl-armhf musl-armel musl-i386 musl-mips64el musl-mipsel musl-ppc64el musl-s390x"
 # The suite's programs that exercise the library, on GoogleTest and plain;
 # the others check builds, packages and tools, which the host does.
 guest_gtest_programs="zo_kernel_answers_test zo_wrappers_test zo_string_routines_test zo_guard_pages_test
 zo_allocation_test zo_strcmp_reference_test zo_stress_test"
 guest_plain_programs="zo_clobber_test"
+# A musl build has no GoogleTest: its C programs over the library.
+musl_gtest_programs=
+musl_plain_programs="zo_clobber_test zo_c_consumer"
 # A guest that has not powered off by then is stopped, as a failure.
 boot_deadline=900
 
 usage() {
   echo "usage: $0 [ARCH...]" >&2
-  echo "architectures: $all_architectures" >&2
+  echo "architectures: $all_architectures $musl_architectures" >&2
   exit 2
 }
 
-# machine ARCH: sets what ARCH boots with. ARCH is an architecture, or
-# PRESET-on-ARCH: that 32-bit preset's programs on ARCH's 64-bit kernel,
-# through its compat entry.
+# machine ARCH: sets what ARCH boots with. ARCH is an architecture;
+# PRESET-on-ARCH, that 32-bit preset's programs on ARCH's 64-bit kernel,
+# through its compat entry; or musl-ARCH, that musl preset on ARCH's kernel.
 #   preset: the preset whose build is tested; kernel: the architecture
 #   whose kernel boots; debian_arch and flavour: the Debian kernel package,
 #   or kernel_arch, cross and image: the kernel built here; qemu, qemu_args,
 #   console and append (more of the kernel's command line): the machine.
 machine() {
   local compat=
+  kernel=${1##*-on-}
   case $1 in
     i386-on-x86_64 | armhf-on-aarch64 | armel-on-aarch64 | mipsel-on-mips64el | powerpc-on-ppc64) compat=${1%%-on-*} ;;
-    *-on-*) echo "$0: no architecture \"$1\"" >&2; usage ;;
+    musl-aarch64 | musl-armhf | musl-armel | musl-i386 | musl-mips64el | musl-mipsel | musl-ppc64el | musl-s390x)
+      compat=$1 kernel=${1#musl-} ;;
+    *-on-* | musl-*) echo "$0: no architecture \"$1\"" >&2; usage ;;
   esac
-  kernel=${1##*-on-}
   preset=$kernel debian_arch= flavour= kernel_arch= cross= image=vmlinux qemu_args=() console=ttyS0 append=
   case $kernel in
     x86_64) preset=test debian_arch=amd64 flavour=cloud-amd64 qemu=qemu-system-x86_64 qemu_args=(-M pc)
@@ -85,8 +94,15 @@ machine() {
   preset=${compat:-$preset}
 }
 
-architectures=("$@")
-((${#architectures[@]})) || read -ra architectures <<<"$all_architectures"
+# "all" stands for the twenty, "musl" for the eight musl builds.
+architectures=()
+for arch in "${@:-all}"; do
+  case $arch in
+    all) read -ra group <<<"$all_architectures"; architectures+=("${group[@]}") ;;
+    musl) read -ra group <<<"$musl_architectures"; architectures+=("${group[@]}") ;;
+    *) architectures+=("$arch") ;;
+  esac
+done
 for arch in "${architectures[@]}"; do machine "$arch"; done
 
 as_root() {
@@ -186,12 +202,20 @@ initramfs() {
   rm -rf "$root"
   mkdir -p "$root/zo/bin" "$root/zo/lib"
   "$cc" -std=c11 -O2 -Wall -Wextra -Werror -static -o "$root/init" "$source_dir/tests/linux/guest_init.c"
-  cp "$build/zo_selftest" "$root/zo/bin/"
-  cp "$source_dir/tests/fixtures/report_file.txt" "$root/zo/"
+  cp "$build/zo_selftest" "$build/tests/zo_run_on_terminal" "$root/zo/bin/"
+  cp "$source_dir/tests/fixtures/report_terminal.txt" "$root/zo/"
+  local programs_of=guest
+  if [[ $preset == musl-* ]]; then
+    # musl orders a file's report its own way (docs/report-buffering.md).
+    cp "$source_dir/tests/fixtures/report_file_musl.txt" "$root/zo/report_file.txt"
+    programs_of=musl
+  else
+    cp "$source_dir/tests/fixtures/report_file.txt" "$root/zo/"
+  fi
   : >"$root/zo/programs"
   local program kind
   for kind in gtest plain; do
-    local list=guest_${kind}_programs
+    local list=${programs_of}_${kind}_programs
     for program in ${!list}; do
       cp "$build/tests/$program" "$root/zo/bin/"
       echo "$kind $program" >>"$root/zo/programs"

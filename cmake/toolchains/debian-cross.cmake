@@ -32,39 +32,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # installed too (a multiarch cross build of packages needs it), the loader
 # would otherwise take that one from /lib/<triple>, whose private interfaces
 # differ, and hang at the first fork or thread.
-#
-# The probe is a C++ program, as the test programs are, linked as they are;
-# it passes only where a kernel answers it, not an emulator that binfmt_misc
-# starts: qemu-user checks a buffer before the descriptor, so a read of a
-# null buffer from descriptor -1 fails there with EFAULT, and with EBADF on
-# a kernel. -DZO_CROSS_RUNS_NATIVELY=OFF keeps the emulator.
-get_property(zo_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
-if(NOT zo_in_try_compile AND NOT DEFINED ZO_CROSS_RUNS_NATIVELY)
-  set(zo_probe ${CMAKE_BINARY_DIR}/CMakeFiles/zo-runs-natively)
-  file(WRITE ${zo_probe}.cpp [=[
-#include <cerrno>
-#include <string>
-#include <unistd.h>
-int main() {
-  const std::string name = "zo";
-  return read(-1, nullptr, name.size()) == -1 && errno == EBADF ? 0 : 1;
-}
-]=])
-  execute_process(COMMAND ${zo_triple}-g++ -o ${zo_probe} ${zo_probe}.cpp
-      RESULT_VARIABLE zo_probe_built OUTPUT_QUIET ERROR_QUIET)
-  set(zo_probe_ran 1)
-  if(zo_probe_built EQUAL 0)
-    execute_process(COMMAND ${zo_probe} RESULT_VARIABLE zo_probe_ran OUTPUT_QUIET ERROR_QUIET TIMEOUT 10)
-  endif()
-  if(zo_probe_ran EQUAL 0)
-    set(zo_runs_natively ON)
-    message(STATUS "This machine runs ${zo_triple} programs itself: the tests run with no emulator")
-  else()
-    set(zo_runs_natively OFF)
-  endif()
-  set(ZO_CROSS_RUNS_NATIVELY ${zo_runs_natively} CACHE BOOL
-      "Whether this machine's kernel runs the target's programs, so that the tests need no emulator")
-endif()
-if(NOT ZO_CROSS_RUNS_NATIVELY)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZO_CROSS_QEMU} -L /usr/${zo_triple} -E LD_LIBRARY_PATH=/lib)
-endif()
+set(ZO_CROSS_EMULATOR ${ZO_CROSS_QEMU} -L /usr/${zo_triple} -E LD_LIBRARY_PATH=/lib)
+include(${CMAKE_CURRENT_LIST_DIR}/runs-natively.cmake)

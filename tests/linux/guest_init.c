@@ -1,6 +1,8 @@
 /* The first and only process of a guest booted by scripts/test-on-linux.sh:
  * it mounts what the suite's programs need, runs the self-test and compares
- * its file report with the fixture, runs each program listed in
+ * its file report with /zo/report_file.txt (the glibc or the musl
+ * fixture), and its report on a pseudo-terminal with
+ * the terminal fixture, runs each program listed in
  * /zo/programs with a deadline, prints a verdict for each and a closing
  * count on the console, and powers the machine off. Linked statically, so
  * that it needs nothing from the initramfs but itself.
@@ -106,7 +108,7 @@ static void selftest(void) {
   const int status = run(argv, "/tmp/selftest", "/tmp/selftest/report.txt");
   if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
       same_bytes("/tmp/selftest/report.txt", "/zo/report_file.txt")) {
-    verdict(1, "zo_selftest", "its file report is the fixture's, byte for byte");
+    verdict(1, "zo_selftest", "its file report is the expected one, byte for byte");
     return;
   }
   describe(status, detail, sizeof detail);
@@ -204,6 +206,22 @@ static int results_pass(const char *name, const char *path, char *detail, size_t
 
 /* Each line of /zo/programs: "gtest NAME" for a GoogleTest program, "plain
  * NAME" for one that passes by exiting 0. */
+/* The report on a pseudo-terminal, through the suite's runner, against the
+ * terminal fixture. */
+static void terminal(void) {
+  char detail[128] = "";
+  mkdir("/tmp/terminal", 0755);
+  char *const argv[] = {"/zo/bin/zo_run_on_terminal", "/tmp/terminal/report.txt", "/zo/bin/zo_selftest", NULL};
+  const int status = run(argv, "/tmp/terminal", NULL);
+  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+      same_bytes("/tmp/terminal/report.txt", "/zo/report_terminal.txt")) {
+    verdict(1, "zo_selftest on a terminal", "its report is the fixture's, byte for byte");
+    return;
+  }
+  describe(status, detail, sizeof detail);
+  verdict(0, "zo_selftest on a terminal", detail[0] && status != 0 ? detail : "its report differs from the fixture");
+}
+
 static void programs(void) {
   FILE *list = fopen("/zo/programs", "r");
   if (list == NULL) {
@@ -260,6 +278,8 @@ int main(void) {
   mount("devtmpfs", "/dev", "devtmpfs", 0, NULL);
   mount("proc", "/proc", "proc", 0, NULL);
   mount("tmpfs", "/tmp", "tmpfs", 0, NULL);
+  mkdir("/dev/pts", 0755);
+  mount("devpts", "/dev/pts", "devpts", 0, NULL);
   const int console = open("/dev/console", O_RDWR);
   if (console >= 0) {
     dup2(console, 0);
@@ -275,6 +295,7 @@ int main(void) {
   take_token();
   printf("zo-guest: started\n");
   selftest();
+  terminal();
   programs();
   printf("zo-guest: %d passed, %d failed, %d skipped\n", passed, failed, skipped);
   printf("zo-guest: verdict %s, token %s\n", failed == 0 && passed > 0 && token[0] != '\0' ? "PASS" : "FAIL",

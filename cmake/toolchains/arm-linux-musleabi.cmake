@@ -1,0 +1,6 @@
+# Cross build against Debian's musl for armel, tested under qemu-arm.
+set(ZO_MUSL_TRIPLE arm-linux-musleabi)
+set(ZO_MUSL_ARCH armel)
+set(ZO_CROSS_PROCESSOR arm)
+set(ZO_CROSS_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/musl-cross.cmake)
