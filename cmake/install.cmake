@@ -132,11 +132,13 @@ configure_file(${PROJECT_SOURCE_DIR}/man/zo.3.in ${PROJECT_BINARY_DIR}/man/zo.3 
 zo_install_manual_page(zo 3 development)
 # Each routine's page is a symbolic link to zo(3), which man follows
 # wherever the page is read, unlike a .so request, which only works inside
-# a manual tree. The install copies the links as links.
+# a manual tree. The install copies the links as links, beside zo(3); in
+# the build tree a link of the same name beside them leads to it.
 if(ZO_COMPRESS_MANUAL_PAGES)
   set(zo_page_suffix .gz)
 endif()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man/aliases)
+file(CREATE_LINK ../zo.3${zo_page_suffix} ${PROJECT_BINARY_DIR}/man/aliases/zo.3${zo_page_suffix} SYMBOLIC)
 foreach(routine ${ZO_ROUTINES})
   file(CREATE_LINK zo.3${zo_page_suffix} ${PROJECT_BINARY_DIR}/man/aliases/${routine}.3${zo_page_suffix} SYMBOLIC)
   install(FILES ${PROJECT_BINARY_DIR}/man/aliases/${routine}.3${zo_page_suffix}
