@@ -9,19 +9,37 @@
 #   default). "## Unreleased" becomes "## X.Y.Z - DAY"; the development
 #   entries of debian/changelog and zo.spec become the release's, the
 #   Debian one for unstable.
-# The maintainer is the one of debian/changelog's top entry. Nothing is
-# committed: docs/releasing.md says what comes next.
+# The maintainer is the one of debian/changelog's top entry. The version
+# must be above every release in CHANGELOG.md; a release's DAY may not come
+# before the newest release's, nor may a development entry's, which is that
+# day where today is earlier, so that the packages' changelogs stay in
+# order. Nothing is changed when a check fails, and nothing is committed:
+# docs/releasing.md says what comes next.
 set -euo pipefail
 tree=${ZO_TREE:-$(cd "$(dirname "$0")/.." && pwd)}
 version=${1:?usage: bump-version.sh VERSION [DAY]}
-day=${2:-$(date -u +%Y-%m-%d)}
+day=${2-}
 [[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)(~dev)?$ ]] ||
   { echo "$0: $version is neither X.Y.Z nor X.Y.Z~dev" >&2; exit 2; }
 major=${BASH_REMATCH[1]} minor=${BASH_REMATCH[2]} patch=${BASH_REMATCH[3]} number=${version%~dev}
-[[ $day =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || { echo "$0: $day is not YYYY-MM-DD" >&2; exit 2; }
+[[ -z $day || $day =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || { echo "$0: $day is not YYYY-MM-DD" >&2; exit 2; }
 
 cmake_lists=$tree/CMakeLists.txt header=$tree/include/zo.h changelog=$tree/CHANGELOG.md
 debian=$tree/debian/changelog spec=$tree/zo.spec
+
+# The newest release that CHANGELOG.md records, by version, and its day.
+newest=$(sed -n 's/^## \([0-9][0-9.]*\) - \([0-9-]*\)$/\1 \2/p' "$changelog" | sort -V | tail -n1)
+newest_version=${newest% *} newest_day=${newest#* }
+if [[ -n $newest ]]; then
+  [[ $(printf '%s\n' "$newest_version" "$number" | sort -V | tail -n1) == "$number" && $number != "$newest_version" ]] ||
+    { echo "$0: $version is not above $newest_version, the newest release" >&2; exit 1; }
+  if [[ -z $day && $version == *~dev && $(date -u +%Y-%m-%d) < $newest_day ]]; then
+    day=$newest_day
+  fi
+  [[ -z $day || ! $day < $newest_day ]] ||
+    { echo "$0: $version cannot be dated $day, before $newest_version ($newest_day)" >&2; exit 1; }
+fi
+day=${day:-$(date -u +%Y-%m-%d)}
 current=$(sed -n -e 's/^project(zo VERSION \([0-9.]*\) .*/\1/p' -e 's/^set(ZO_VERSION_SUFFIX "\(.*\)")$/\1/p' \
   "$cmake_lists" | tr -d '\n')
 maintainer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$debian" | head -n1)
