@@ -13,9 +13,10 @@
 # Writes it into OUTPUT_DIR, by default the directory above the source tree
 # (as dpkg-buildpackage writes its files), never into the tree itself
 # unless asked; prints its path. The same commit gives the same bytes,
-# however it is named.
+# however it is named. The repository is the one this script is in, or
+# ZO_TREE.
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=${ZO_TREE:-$(cd "$(dirname "$0")/.." && pwd)}
 # version_of < CMakeLists.txt: the number, and "~dev" or the like between
 # releases.
 version_of() {
