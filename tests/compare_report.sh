@@ -18,6 +18,9 @@ case $mode in
   *) echo "usage: $0 file|terminal EXPECTED SELFTEST [RUNNER] [EMULATOR]" >&2; exit 2 ;;
 esac
 read -ra emulator_words <<<"$emulator"
+# The paths hold from the fresh directory too.
+expected=$(realpath "$expected") selftest=$(realpath "$selftest")
+[[ -z $runner ]] || runner=$(realpath "$runner")
 directory=$(mktemp -d "${TMPDIR:-/tmp}/zo-test.XXXXXX") || exit 1
 trap 'rm -rf "$directory"' EXIT
 cd "$directory" || exit 1
