@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bump-version.sh VERSION [DAY]: moves the five places that name zo's
 # version (CMakeLists.txt, include/zo.h, CHANGELOG.md, debian/changelog and
-# zo.spec) to VERSION, in the tree this script is in, or in ZO_TREE.
+# zo.spec) to VERSION, in the tree this script is in, or in ZO_TREE, and
+# meson.build's project version, the number alone, where there is one.
 # - X.Y.Z~dev, from a release: the development version of the next release.
 #   CHANGELOG.md gets an "## Unreleased" section on top; the Debian entry
 #   is UNRELEASED.
@@ -89,6 +90,7 @@ sed -i -e "s|^/\\* zo [^ :]*: .*\\*/\$|$header_line|" -e "s/^#define ZO_VERSION_
 } >"$debian.new"
 mv "$debian.new" "$debian"
 sed -i "s/^Version:\\( *\\).*/Version:\\1$version/" "$spec"
+[[ ! -f $tree/meson.build ]] || sed -i "s/^  version: '[^']*',\$/  version: '$number',/" "$tree/meson.build"
 sed -i "/^%changelog\$/a * $rpm_date $maintainer - $version-1\\n- $entry\\n" "$spec"
 
 echo "zo is $version in CMakeLists.txt, include/zo.h, CHANGELOG.md, debian/changelog and zo.spec"

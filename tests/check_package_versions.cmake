@@ -7,8 +7,20 @@
 # - A release: CHANGELOG.md's top section is "## VERSION - YYYY-MM-DD", and
 #   the Debian changelog's top entry names a real distribution, not
 #   UNRELEASED.
-# Usage: cmake -DVERSION=... -DHEADER=... -DDEBIAN_CHANGELOG=... -DRPM_RECIPE=... -DCHANGELOG=... -P this
+# MESON_BUILD, where it is given, is meson.build, whose project version is
+# the number alone.
+# Usage: cmake -DVERSION=... -DHEADER=... -DDEBIAN_CHANGELOG=... -DRPM_RECIPE=... -DCHANGELOG=...
+#   [-DMESON_BUILD=...] -P this
 set(problems)
+
+if(DEFINED MESON_BUILD)
+  file(STRINGS "${MESON_BUILD}" meson_version REGEX "^  version: '[^']*',$")
+  string(REGEX REPLACE "^  version: '([^']*)',$" "\\1" meson_version "${meson_version}")
+  string(REGEX REPLACE "~.*" "" number "${VERSION}")
+  if(NOT meson_version STREQUAL number)
+    list(APPEND problems "meson.build's version is [${meson_version}], not [${number}]")
+  endif()
+endif()
 
 file(STRINGS "${DEBIAN_CHANGELOG}" debian_top LIMIT_COUNT 1)
 if(NOT debian_top MATCHES "^zo \\(([^)]+)\\) ([A-Za-z0-9_-]+)")

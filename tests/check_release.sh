@@ -48,8 +48,11 @@ version_of() {
 # version check reads them.
 agrees() {
   [[ $(version_of "$1") == "$2" ]] || { fail "$1 is $(version_of "$1"), expected $2"; return; }
+  local meson=()
+  [[ ! -f $1/meson.build ]] || meson=(-DMESON_BUILD="$1/meson.build")
   cmake -DVERSION="$2" -DHEADER="$1/include/zo.h" -DDEBIAN_CHANGELOG="$1/debian/changelog" \
-    -DRPM_RECIPE="$1/zo.spec" -DCHANGELOG="$1/CHANGELOG.md" -P "$source_dir/tests/check_package_versions.cmake" \
+    -DRPM_RECIPE="$1/zo.spec" -DCHANGELOG="$1/CHANGELOG.md" ${meson[@]+"${meson[@]}"} \
+    -P "$source_dir/tests/check_package_versions.cmake" \
     >"$work/agrees.txt" 2>&1 || { fail "the version check refuses $2 in $1:"; cat "$work/agrees.txt"; }
 }
 newest_day() {
