@@ -39,9 +39,11 @@ constexpr int rounds = 200;
 
 // Thirty-two slots: at least every general register of each processor that
 // zo supports.
-#define ZO_EACH_SLOT(X)                                                                                 \
-  X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) \
-  X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31)
+// clang-format off
+#define ZO_EACH_SLOT(X) \
+  X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) \
+  X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31)
+// clang-format on
 #define ZO_SLOT_COUNT(n) +1
 #define ZO_LOAD_SLOT(n) const uintptr_t slot##n = opaque(expected(n, round));
 #define ZO_CHECK_SLOT(n) changed += opaque(slot##n) != expected(n, round);

@@ -125,13 +125,13 @@ constexpr bool handlers_run_late = false;
 
 // What the handler and the helper process saw, in memory that both share.
 struct Observed {
-  std::atomic<int> handled;          // the handler's runs
-  std::atomic<int> handled_in_read;  // those that came while `reading` was set
-  std::atomic<bool> reading;         // set by the reader around its one read
-  std::atomic<int> signalled;        // signals sent, each once the read was seen blocked
-  std::atomic<int> seen_blocked;     // times the read was seen blocked in the kernel
-  std::atomic<bool> seen_stopped;    // the reader seen stopped, before SIGCONT
-  std::atomic<const char *> gave_up; // what the helper waited for in vain, or null
+  std::atomic<int> handled;           // the handler's runs
+  std::atomic<int> handled_in_read;   // those that came while `reading` was set
+  std::atomic<bool> reading;          // set by the reader around its one read
+  std::atomic<int> signalled;         // signals sent, each once the read was seen blocked
+  std::atomic<int> seen_blocked;      // times the read was seen blocked in the kernel
+  std::atomic<bool> seen_stopped;     // the reader seen stopped, before SIGCONT
+  std::atomic<const char *> gave_up;  // what the helper waited for in vain, or null
 };
 Observed *observed = nullptr;
 
@@ -157,8 +157,8 @@ class Interrupter {
   Interrupter(Action action, int pipe_reader, int pipe_writer, const void *buffer) {
     const pid_t process = getpid();
     const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
-    const int task = std::snprintf(task_path_, sizeof task_path_, "/proc/%d/task/%d/", static_cast<int>(process),
-                                   static_cast<int>(thread));
+    const int task = std::snprintf(task_path_, sizeof task_path_, "/proc/%d/task/%d/",
+                                   static_cast<int>(process), static_cast<int>(thread));
     if (task < 0 || static_cast<size_t>(task) >= sizeof task_path_)
       throw std::runtime_error("the task's path is too long");
     // The syscall file's line while the thread waits in that read: the
@@ -288,7 +288,8 @@ class Interrupter {
         skipped += *field == ' ';
       return begins_with(field, "0x1 ");
     }
-    return errno == ENOENT && read_task_file("wchan", text, sizeof text) > 0 && begins_with(text, "pipe_read");
+    return errno == ENOENT && read_task_file("wchan", text, sizeof text) > 0 &&
+           begins_with(text, "pipe_read");
   }
 
   bool wait_until_blocked_in_read() const {

@@ -211,7 +211,8 @@ static int results_pass(const char *name, const char *path, char *detail, size_t
 static void terminal(void) {
   char detail[128] = "";
   mkdir("/tmp/terminal", 0755);
-  char *const argv[] = {"/zo/bin/zo_run_on_terminal", "/tmp/terminal/report.txt", "/zo/bin/zo_selftest", NULL};
+  char *const argv[] = {"/zo/bin/zo_run_on_terminal", "/tmp/terminal/report.txt", "/zo/bin/zo_selftest",
+                        NULL};
   const int status = run(argv, "/tmp/terminal", NULL);
   if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
       same_bytes("/tmp/terminal/report.txt", "/zo/report_terminal.txt")) {
@@ -219,7 +220,8 @@ static void terminal(void) {
     return;
   }
   describe(status, detail, sizeof detail);
-  verdict(0, "zo_selftest on a terminal", detail[0] && status != 0 ? detail : "its report differs from the fixture");
+  verdict(0, "zo_selftest on a terminal",
+          detail[0] && status != 0 ? detail : "its report differs from the fixture");
 }
 
 static void programs(void) {
