@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zo's own Meson build, against the CMake build that runs this:
 # - meson setup, compile and test pass, static and shared, with the
-#   compilers of this build;
+#   compilers of this build (the GoogleTest programs against the shared
+#   library);
 # - its libzo.so.1 has that soname, exports what the architecture's ABI
 #   list says, and abidiff finds it the same as CMake's libzo.so.1 of the
 #   same sources, built with debug information (ABIDIFF, CMAKE_LIBRARY);
@@ -33,14 +34,21 @@ for kind in shared static; do
     fail "meson setup ($kind) failed"
     continue
   fi
-  if ! { meson compile -C "$build" && meson test -C "$build" --print-errorlogs; } >>"$build.log" 2>&1; then
+  # The GoogleTest programs once, against the shared library.
+  if [[ $kind == shared ]]; then
+    built=(meson compile -C "$build") tested=(meson test -C "$build" --print-errorlogs)
+  else
+    built=(meson compile -C "$build" zo_selftest zo_run_on_terminal zo_c_consumer zo_clobber_test)
+    tested=(meson test -C "$build" --print-errorlogs --no-rebuild --no-suite gtest)
+  fi
+  if ! { "${built[@]}" && "${tested[@]}"; } >>"$build.log" 2>&1; then
     tail -n 40 "$build.log"
     fail "meson compile or test ($kind) failed"
     continue
   fi
   grep -E '^(Ok|Fail|Skipped): ' "$build.log" | tr '\n' ' '
   echo
-  meson install -C "$build" --quiet >>"$build.log" 2>&1 || fail "meson install ($kind) failed"
+  meson install -C "$build" --quiet --no-rebuild >>"$build.log" 2>&1 || fail "meson install ($kind) failed"
   prefix=$work/prefix-$kind
   [[ -f $prefix/include/zo.h ]] || fail "meson install ($kind) gave no include/zo.h"
   pc=$(find "$prefix" -name zo.pc)
