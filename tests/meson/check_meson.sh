@@ -8,6 +8,8 @@
 #   same sources, built with debug information (ABIDIFF, CMAKE_LIBRARY);
 # - meson install gives zo.h, the library, and a zo.pc whose version is
 #   CMake's (VERSION), relocatable;
+# - configured for x32, which has no system-call layer, it stops and names
+#   the architectures it supports;
 # - a consumer with subprojects/zo.wrap, a [wrap-file] of the tarball that
 #   scripts/release-tarball.sh makes from this checkout's HEAD, finds zo by
 #   dependency('zo') alone and builds and runs, static and shared.
@@ -72,6 +74,26 @@ for kind in shared static; do
     [[ -n $(find "$prefix" -name libzo.a) ]] || fail "meson install gave no libzo.a"
   fi
 done
+
+echo "== a target with no system-call layer"
+# x32, from the x86-64 compiler, compiled only: configure stops, naming what
+# is supported.
+if [[ $(uname -m) == x86_64 ]] && echo 'int main(void) { return 0; }' | "$cc" -mx32 -x c -c -o /dev/null - 2>/dev/null
+then
+  printf '%s\n' "[binaries]" "c = ['$cc', '-mx32']" "cpp = ['$cxx', '-mx32']" "[properties]" \
+    "skip_sanity_check = true" "[host_machine]" "system = 'linux'" "cpu_family = 'x86_64'" "cpu = 'x86_64'" \
+    "endian = 'little'" >"$work/x32.ini"
+  if meson setup --cross-file "$work/x32.ini" "$work/x32" "$source_dir" >"$work/x32.log" 2>&1; then
+    fail "meson configured for x32"
+  elif ! grep -Eq 'supports Linux on x86_64, ([a-z0-9_]+, )+m68k only' "$work/x32.log"; then
+    cat "$work/x32.log"
+    fail "x32 stopped without naming what is supported"
+  else
+    echo "x32 is refused, with the supported architectures named"
+  fi
+else
+  echo "($cc cannot compile for -mx32: not tried)"
+fi
 
 echo "== a consumer through a wrap of the release tarball"
 if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
