@@ -35,6 +35,12 @@ constexpr uintptr_t expected(uintptr_t slot, uintptr_t round) {
 
 constexpr int rounds = 200;
 
+void stop_blocked_calls(int) {
+  static const char why[] = "the system calls blocked: a register that held their arguments was changed\n";
+  (void)!write(STDOUT_FILENO, why, sizeof why - 1);
+  _exit(1);
+}
+
 }  // namespace
 
 // Thirty-two slots: at least every general register of each processor that
@@ -58,11 +64,7 @@ int main() {
   }
   // A broken layer may change the loop's own registers: the count of rounds
   // is volatile, and a call that blocks for good ends the program.
-  signal(SIGALRM, [](int) {
-    static const char why[] = "the system calls blocked: a register that held their arguments was changed\n";
-    (void)!write(STDOUT_FILENO, why, sizeof why - 1);
-    _exit(1);
-  });
+  signal(SIGALRM, stop_blocked_calls);
   alarm(60);
   long changed = 0, wrong_answers = 0;
   volatile uintptr_t next_round = 0;
