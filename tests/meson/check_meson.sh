@@ -77,13 +77,15 @@ done
 
 echo "== a target with no system-call layer"
 # x32, from the x86-64 compiler, compiled only: configure stops, naming what
-# is supported.
+# is supported. The user's CFLAGS and the like are the host's (an -m64,
+# say), not flags for another target, so they are left out.
 if [[ $(uname -m) == x86_64 ]] && echo 'int main(void) { return 0; }' | "$cc" -mx32 -x c -c -o /dev/null - 2>/dev/null
 then
   printf '%s\n' "[binaries]" "c = ['$cc', '-mx32']" "cpp = ['$cxx', '-mx32']" "[properties]" \
     "skip_sanity_check = true" "[host_machine]" "system = 'linux'" "cpu_family = 'x86_64'" "cpu = 'x86_64'" \
     "endian = 'little'" >"$work/x32.ini"
-  if meson setup --cross-file "$work/x32.ini" "$work/x32" "$source_dir" >"$work/x32.log" 2>&1; then
+  if env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS meson setup --cross-file "$work/x32.ini" "$work/x32" \
+    "$source_dir" >"$work/x32.log" 2>&1; then
     fail "meson configured for x32"
   elif ! grep -Eq 'supports Linux on x86_64, ([a-z0-9_]+, )+m68k only' "$work/x32.log"; then
     cat "$work/x32.log"
