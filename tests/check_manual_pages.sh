@@ -30,12 +30,14 @@ awk '
   }
   END { exit bad }' "$sources"/*.in || failed=1
 
-# Each page as man shows it, and what groff says of it.
+# Each page as man shows it, and what groff says of it. man-db runs its
+# pipeline under a seccomp filter, which refuses the shared memory that a
+# preloaded libfaketime needs: the suite runs under a shifted clock too.
 pages=("$built"/*.[0-9] "$built"/aliases/*.[0-9])
 ((${#pages[@]} > 2)) || { echo "FAIL: no manual pages in $built"; exit 1; }
 for page in "${pages[@]}"; do
   [[ $(basename "$page") == zo.3 && $page == */aliases/* ]] && continue
-  text=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings=w -l "$page" 2>"$built/warnings.txt" </dev/null)
+  text=$(MANWIDTH=80 MAN_KEEP_FORMATTING= MAN_DISABLE_SECCOMP=1 man --warnings=w -l "$page" 2>"$built/warnings.txt" </dev/null)
   status=$?
   if ((status != 0)) || [[ -s $built/warnings.txt ]] || [[ -z $text ]]; then
     echo "FAIL $page: man exited with $status, and said:"
