@@ -94,12 +94,13 @@ machine() {
   preset=${compat:-$preset}
 }
 
-# "all" stands for the twenty, "musl" for the eight musl builds.
+# "all" stands for the twenty, "musl" for the eight musl builds; each list
+# may run over several lines.
 architectures=()
 for arch in "${@:-all}"; do
   case $arch in
-    all) read -ra group <<<"$all_architectures"; architectures+=("${group[@]}") ;;
-    musl) read -ra group <<<"$musl_architectures"; architectures+=("${group[@]}") ;;
+    all) read -r -d '' -a group <<<"$all_architectures" || true; architectures+=("${group[@]}") ;;
+    musl) read -r -d '' -a group <<<"$musl_architectures" || true; architectures+=("${group[@]}") ;;
     *) architectures+=("$arch") ;;
   esac
 done
