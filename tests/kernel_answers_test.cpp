@@ -205,7 +205,7 @@ class Interrupter {
       if (!wait_until_blocked_in_read())
         return false;
       kill(process, SIGSTOP);
-      if (!wait_for_state('T', "the reader to be stopped"))
+      if (!wait_until([this] { return in_state('T'); }, "the reader to be stopped"))
         return false;
       observed->seen_stopped.store(true);
       kill(process, SIGCONT);
@@ -221,11 +221,8 @@ class Interrupter {
         pause_a_little();
         continue;
       }
-      int tried = 0;
-      while (observed->handled.load() <= sent && ++tried < tries)
-        pause_a_little();
-      if (tried == tries)
-        return give_up("the handler to run");
+      if (!wait_until([sent] { return observed->handled.load() > sent; }, "the handler to run"))
+        return false;
     }
     return action == Action::alarm_once || wait_until_blocked_in_read();
   }
@@ -292,24 +289,23 @@ class Interrupter {
            begins_with(text, "pipe_read");
   }
 
-  bool wait_until_blocked_in_read() const {
+  // Waits, a few seconds at most, until `condition` holds; else records
+  // `what` it waited for.
+  template <typename Condition>
+  static bool wait_until(const Condition &condition, const char *what) {
     for (int tried = 0; tried < tries; ++tried) {
-      if (blocked_in_read()) {
-        observed->seen_blocked.fetch_add(1);
-        return true;
-      }
-      pause_a_little();
-    }
-    return give_up("the reader to be blocked in its read");
-  }
-
-  bool wait_for_state(char state, const char *what) const {
-    for (int tried = 0; tried < tries; ++tried) {
-      if (in_state(state))
+      if (condition())
         return true;
       pause_a_little();
     }
     return give_up(what);
+  }
+
+  bool wait_until_blocked_in_read() const {
+    if (!wait_until([this] { return blocked_in_read(); }, "the reader to be blocked in its read"))
+      return false;
+    observed->seen_blocked.fetch_add(1);
+    return true;
   }
 
   char task_path_[64] = {};
