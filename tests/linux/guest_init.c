@@ -1,10 +1,9 @@
 /* The first and only process of a guest booted by scripts/test-on-linux.sh:
  * it mounts what the suite's programs need, runs the self-test and compares
- * its file report with /zo/report_file.txt (the glibc or the musl
- * fixture), and its report on a pseudo-terminal with
- * the terminal fixture, runs each program listed in
- * /zo/programs with a deadline, prints a verdict for each and a closing
- * count on the console, and powers the machine off. Linked statically, so
+ * its file report with /zo/report_file.txt (the glibc or the musl fixture)
+ * and its report on a pseudo-terminal with the terminal fixture, runs each
+ * program listed in /zo/programs with a deadline, prints a verdict for each
+ * and a closing count on the console, and powers the machine off. Linked statically, so
  * that it needs nothing from the initramfs but itself.
  *
  * A GoogleTest program passes when it exits 0 having run at least one test
@@ -101,30 +100,44 @@ static int same_bytes(const char *a, const char *b) {
   return same;
 }
 
-static void selftest(void) {
+/* Runs argv in `directory`, standard output on `output` (the console when
+ * NULL), and compares the report it leaves in `report` with `fixture`; on a
+ * difference both are printed. */
+static void compare_report(const char *what, char *const argv[], const char *directory, const char *output,
+                           const char *report, const char *fixture) {
   char detail[128] = "";
-  mkdir("/tmp/selftest", 0755);
-  char *const argv[] = {"/zo/bin/zo_selftest", NULL};
-  const int status = run(argv, "/tmp/selftest", "/tmp/selftest/report.txt");
-  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-      same_bytes("/tmp/selftest/report.txt", "/zo/report_file.txt")) {
-    verdict(1, "zo_selftest", "its file report is the expected one, byte for byte");
+  mkdir(directory, 0755);
+  const int status = run(argv, directory, output);
+  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && same_bytes(report, fixture)) {
+    verdict(1, what, "its report is the expected one, byte for byte");
     return;
   }
   describe(status, detail, sizeof detail);
-  verdict(0, "zo_selftest", detail);
-  FILE *report = fopen("/tmp/selftest/report.txt", "rb");
-  if (report != NULL) {
-    printf("zo-guest: its report, then the fixture's:\n");
-    for (int c; (c = getc(report)) != EOF;)
+  verdict(0, what, status == 0 ? "its report differs from the expected one" : detail);
+  FILE *written = fopen(report, "rb");
+  if (written != NULL) {
+    printf("zo-guest: its report, then the expected one:\n");
+    for (int c; (c = getc(written)) != EOF;)
       putchar(c == '\033' ? '^' : c);
-    fclose(report);
-    FILE *fixture = fopen("/zo/report_file.txt", "rb");
-    for (int c; fixture != NULL && (c = getc(fixture)) != EOF;)
+    fclose(written);
+    FILE *expected = fopen(fixture, "rb");
+    for (int c; expected != NULL && (c = getc(expected)) != EOF;)
       putchar(c == '\033' ? '^' : c);
-    if (fixture)
-      fclose(fixture);
+    if (expected)
+      fclose(expected);
   }
+}
+
+/* The self-test's report in a file, and on a pseudo-terminal through the
+ * suite's runner. */
+static void selftest(void) {
+  char *const in_a_file[] = {"/zo/bin/zo_selftest", NULL};
+  compare_report("zo_selftest", in_a_file, "/tmp/selftest", "/tmp/selftest/report.txt",
+                 "/tmp/selftest/report.txt", "/zo/report_file.txt");
+  char *const on_a_terminal[] = {"/zo/bin/zo_run_on_terminal", "/tmp/terminal/report.txt",
+                                 "/zo/bin/zo_selftest", NULL};
+  compare_report("zo_selftest on a terminal", on_a_terminal, "/tmp/terminal", NULL,
+                 "/tmp/terminal/report.txt", "/zo/report_terminal.txt");
 }
 
 /* The one skip that a real kernel may show: a count of 2^32 bytes cannot be
@@ -206,24 +219,6 @@ static int results_pass(const char *name, const char *path, char *detail, size_t
 
 /* Each line of /zo/programs: "gtest NAME" for a GoogleTest program, "plain
  * NAME" for one that passes by exiting 0. */
-/* The report on a pseudo-terminal, through the suite's runner, against the
- * terminal fixture. */
-static void terminal(void) {
-  char detail[128] = "";
-  mkdir("/tmp/terminal", 0755);
-  char *const argv[] = {"/zo/bin/zo_run_on_terminal", "/tmp/terminal/report.txt", "/zo/bin/zo_selftest",
-                        NULL};
-  const int status = run(argv, "/tmp/terminal", NULL);
-  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-      same_bytes("/tmp/terminal/report.txt", "/zo/report_terminal.txt")) {
-    verdict(1, "zo_selftest on a terminal", "its report is the fixture's, byte for byte");
-    return;
-  }
-  describe(status, detail, sizeof detail);
-  verdict(0, "zo_selftest on a terminal",
-          detail[0] && status != 0 ? detail : "its report differs from the fixture");
-}
-
 static void programs(void) {
   FILE *list = fopen("/zo/programs", "r");
   if (list == NULL) {
@@ -297,7 +292,6 @@ int main(void) {
   take_token();
   printf("zo-guest: started\n");
   selftest();
-  terminal();
   programs();
   printf("zo-guest: %d passed, %d failed, %d skipped\n", passed, failed, skipped);
   printf("zo-guest: verdict %s, token %s\n", failed == 0 && passed > 0 && token[0] != '\0' ? "PASS" : "FAIL",
