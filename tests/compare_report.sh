@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs the self-test in a fresh directory with its standard output on a
-# regular file, or on a pseudo-terminal through the suite's runner, and
-# compares what it wrote with the fixture, byte for byte; the run must exit
-# with 0. Under an emulator (its command as one argument, split on blanks),
+# Runs the self-test in the working directory, which in_fresh_directory.sh
+# gives it, with its standard output on a regular file, or on a
+# pseudo-terminal through the suite's runner, and compares what it wrote
+# with the fixture, byte for byte; the run must exit with 0. The paths are
+# absolute. Under an emulator (its command as one argument, split on blanks),
 # the runner and the self-test are both started through it: qemu-user does
 # not follow the runner's exec of a target program, but does follow one of
 # a host script.
-# Usage: compare_report.sh file EXPECTED SELFTEST [EMULATOR]
-#        compare_report.sh terminal EXPECTED SELFTEST RUNNER [EMULATOR]
+# Usage: in_fresh_directory.sh compare_report.sh file EXPECTED SELFTEST [EMULATOR]
+#        in_fresh_directory.sh compare_report.sh terminal EXPECTED SELFTEST RUNNER [EMULATOR]
 set -uo pipefail
 . "$(dirname "$0")/script_environment.sh"
 mode=$1 expected=$2 selftest=$3
@@ -18,12 +19,6 @@ case $mode in
   *) echo "usage: $0 file|terminal EXPECTED SELFTEST [RUNNER] [EMULATOR]" >&2; exit 2 ;;
 esac
 read -ra emulator_words <<<"$emulator"
-# The paths hold from the fresh directory too.
-expected=$(realpath "$expected") selftest=$(realpath "$selftest")
-[[ -z $runner ]] || runner=$(realpath "$runner")
-directory=$(mktemp -d "${TMPDIR:-/tmp}/zo-test.XXXXXX") || exit 1
-trap 'rm -rf "$directory"' EXIT
-cd "$directory" || exit 1
 if [[ $mode == file ]]; then
   bounded 60 ${emulator_words[@]+"${emulator_words[@]}"} "$selftest" >report.txt
 else
@@ -31,7 +26,7 @@ else
   if ((${#emulator_words[@]})); then
     printf '#!/bin/sh\nexec %s "%s"\n' "$emulator" "$selftest" >selftest.sh
     chmod +x selftest.sh
-    program=$directory/selftest.sh
+    program=$PWD/selftest.sh
   fi
   ${emulator_words[@]+"${emulator_words[@]}"} "$runner" report.txt "$program"
 fi
