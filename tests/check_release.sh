@@ -37,12 +37,10 @@ export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
 # changed.
 stand_in='[[ $(git log -1 --format=%s) == "zo "* && -z $(git status --porcelain) && -x .ci/run ]]'
 
-# version_of TREE_OR_FILE: the version that its CMakeLists.txt gives.
+# version_of TREE: the version that its CMakeLists.txt gives.
 version_of() {
-  local file=$1
-  [[ -d $file ]] && file=$file/CMakeLists.txt
   sed -n -e 's/^project(zo VERSION \([0-9.]*\) .*/\1/p' -e 's/^set(ZO_VERSION_SUFFIX "\(.*\)")$/\1/p' \
-    "$file" | tr -d '\n'
+    "$1/CMakeLists.txt" | tr -d '\n'
 }
 # agrees TREE VERSION: the five places of TREE say VERSION, as the suite's
 # version check reads them.
@@ -165,15 +163,11 @@ patch_release() {
 patch_release "$repo" "v$number" "$number"
 
 # The same from the project's own 1.3.0, where this tree's history holds it.
+# Its release commit, found as docs/releasing.md finds it.
 base=
 if git_in "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
   git clone --quiet --no-local "$source_dir" "$work/history"
-  for commit in $(git_in "$work/history" rev-list --reverse --all -- CMakeLists.txt); do
-    if [[ $(version_of <(git_in "$work/history" show "$commit:CMakeLists.txt")) == 1.3.0 ]]; then
-      base=$commit
-      break
-    fi
-  done
+  base=$(git_in "$work/history" log --all --format=%H -1 --grep='^zo 1\.3\.0$')
 fi
 if [[ -n $base ]]; then
   patch_release "$work/history" "$base" 1.3.0
