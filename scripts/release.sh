@@ -5,9 +5,9 @@
 # 1. scripts/bump-version.sh VERSION DAY, committed alone as "zo VERSION";
 # 2. the checks, on a fresh clone of that commit in a temporary directory
 #    that is removed afterwards: .ci/run (through sudo unless this runs as
-#    root), or the shell command in ZO_RELEASE_CHECK, run in the clone. When they fail, the release commit
-#    is taken back, so that the repository is as it was, and nothing else
-#    is done;
+#    root), or the shell command in ZO_RELEASE_CHECK, run in the clone.
+#    When they fail, the release commit is taken back, so that the
+#    repository is as it was, and nothing else is done;
 # 3. the tag vVERSION on the release commit;
 # 4. the tarball, scripts/release-tarball.sh VERSION, into ZO_RELEASE_OUTPUT
 #    (by default the directory above the tree);
@@ -21,7 +21,7 @@ set -euo pipefail
 scripts=$(cd "$(dirname "$0")" && pwd)
 tree=${ZO_TREE:-$(cd "$scripts/.." && pwd)}
 version=${1:?usage: release.sh VERSION [DAY]}
-day=${2:-$(date -u +%Y-%m-%d)}
+day=${2-}
 [[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] || { echo "$0: $version is not X.Y.Z" >&2; exit 2; }
 major=${BASH_REMATCH[1]} minor=${BASH_REMATCH[2]} patch=${BASH_REMATCH[3]}
 if ((patch == 0)); then
@@ -43,8 +43,8 @@ opening=$(sed -n '/^## Unreleased$/,/^## [0-9]/{/^## /d;/^$/d;p;q}' "$tree/CHANG
   exit 1
 }
 
-echo "== 1. zo $version, dated $day"
-ZO_TREE=$tree "$scripts/bump-version.sh" "$version" "$day"
+echo "== 1. zo $version"
+ZO_TREE=$tree "$scripts/bump-version.sh" "$version" ${day:+"$day"}
 git_tree commit --quiet -am "zo $version"
 release=$(git_tree rev-parse HEAD)
 
